@@ -115,13 +115,87 @@ constexpr VerticalForm kVerticalForms[] = {
     {0x2500, 0, VerticalFix::Rotate},          // ─
 };
 
-const VerticalForm* FindVerticalForm(char32_t c) {
-    for (const VerticalForm& f : kVerticalForms) {
-        if (f.horizontal == c) {
+// Where a full-width character narrower than its cell sits in it. The game's faces are fixed
+// pitch, every double-byte character a full cell wide; the substitutes draw some (quotes, the dash,
+// the middle dot, Greek, Cyrillic, pinyin) half wide, which would crowd the neighbours and break a
+// line of dashes. Characters not listed are centred.
+enum class CellPlace : uint8_t {
+    Right,  // an opening mark, against the text that follows it
+    Left,   // a closing mark or a stop, against the text before it
+    Across, // a rule: its ink stretched over the whole cell, so that a row of them joins
+};
+struct CellForm {
+    char32_t c;
+    CellPlace place;
+    char32_t drawnFrom; // 0: the character's own glyph
+};
+constexpr CellForm kCellForms[] = {
+    {0x2018, CellPlace::Right, 0},       // ‘
+    {0x201C, CellPlace::Right, 0},       // “
+    {0x3008, CellPlace::Right, 0},       // 〈
+    {0x300A, CellPlace::Right, 0},       // 《
+    {0x300C, CellPlace::Right, 0},       // 「
+    {0x300E, CellPlace::Right, 0},       // 『
+    {0x3010, CellPlace::Right, 0},       // 【
+    {0x3014, CellPlace::Right, 0},       // 〔
+    {0x3016, CellPlace::Right, 0},       // 〖
+    {0xFF08, CellPlace::Right, 0},       // （
+    {0x2019, CellPlace::Left, 0},        // ’
+    {0x201D, CellPlace::Left, 0},        // ”
+    {0x3009, CellPlace::Left, 0},        // 〉
+    {0x300B, CellPlace::Left, 0},        // 》
+    {0x300D, CellPlace::Left, 0},        // 」
+    {0x300F, CellPlace::Left, 0},        // 』
+    {0x3011, CellPlace::Left, 0},        // 】
+    {0x3015, CellPlace::Left, 0},        // 〕
+    {0x3017, CellPlace::Left, 0},        // 〗
+    {0xFF09, CellPlace::Left, 0},        // ）
+    {0x3001, CellPlace::Left, 0},        // 、
+    {0x3002, CellPlace::Left, 0},        // 。
+    {0xFF0C, CellPlace::Left, 0},        // ，
+    {0x2014, CellPlace::Across, 0x2015}, // — (drawn half wide by some faces that draw ― whole)
+    {0x2015, CellPlace::Across, 0},      // ―
+    {0x2500, CellPlace::Across, 0},      // ─
+};
+
+// The row of `table` whose `key` is `c`; null when none is.
+template <typename Form, size_t N>
+const Form* FindForm(const Form (&table)[N], char32_t Form::*key, char32_t c) {
+    for (const Form& f : table) {
+        if (f.*key == c) {
             return &f;
         }
     }
     return nullptr;
+}
+
+// Stretches the outline so that its ink spans `low` to `high` (26.6) across, or down when `down`.
+void StretchOver(FT_Outline* outline, bool down, FT_Pos low, FT_Pos high) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const FT_Pos from = down ? box.yMin : box.xMin;
+    const FT_Pos to = down ? box.yMax : box.xMax;
+    if (to <= from) {
+        return;
+    }
+    const FT_Fixed scale = FT_DivFix(high - low, to - from);
+    FT_Outline_Translate(outline, down ? 0 : -from, down ? -from : 0);
+    FT_Matrix stretch{down ? 0x10000 : scale, 0, 0, down ? scale : 0x10000};
+    FT_Outline_Transform(outline, &stretch);
+    FT_Outline_Translate(outline, down ? 0 : low, down ? low : 0);
+}
+
+// Moves the outline of a double-byte character whose glyph advances `advance` (26.6) into its cell
+// `cellWidth` wide, by the character's CellForm (`form`, null for the centred ones).
+void PlaceInCell(FT_Outline* outline, const CellForm* form, FT_Pos advance, FT_Pos cellWidth) {
+    if (advance >= cellWidth) {
+        return;
+    }
+    FT_Pos shift = (cellWidth - advance) / 2; // centred
+    if (form != nullptr) {
+        shift = form->place == CellPlace::Right ? cellWidth - advance : 0;
+    }
+    FT_Outline_Translate(outline, (shift + 32) & ~63, 0); // whole pixels keep the strokes sharp
 }
 
 // The vertical extent of the face's ideographs in its current units: the union of the boxes of 国
@@ -449,7 +523,14 @@ private:
             return;
         }
         const bool halfWidth = code < 0x100;
-        const VerticalForm* form = font.vertical && !halfWidth ? FindVerticalForm(c) : nullptr;
+        const CellForm* cell = halfWidth ? nullptr : FindForm(kCellForms, &CellForm::c, c);
+        // A rule runs the way of the text: across a line, down a column.
+        const bool rule = cell != nullptr && cell->place == CellPlace::Across;
+        if (cell != nullptr && cell->drawnFrom != 0 && FT_Get_Char_Index(font.face, cell->drawnFrom) != 0) {
+            c = cell->drawnFrom;
+        }
+        const VerticalForm* form =
+            font.vertical && !halfWidth ? FindForm(kVerticalForms, &VerticalForm::horizontal, c) : nullptr;
         bool fix = form != nullptr;
         if (form != nullptr && form->vertical != 0 && FT_Get_Char_Index(font.face, form->vertical) != 0) {
             c = form->vertical;
@@ -471,6 +552,15 @@ private:
         if (font.bold) {
             FT_Outline_EmboldenXY(&slot->outline, 64, 0);
             advance += 64;
+        }
+        if (!halfWidth) {
+            const FT_Pos cellWidth = (font.ppemX + (font.bold ? 1 : 0)) * 64;
+            if (!rule) {
+                PlaceInCell(&slot->outline, cell, advance, cellWidth);
+            } else if (!font.vertical) {
+                StretchOver(&slot->outline, false, 0, cellWidth);
+            }
+            advance = std::max(advance, cellWidth);
         }
         if (font.vertical && (halfWidth || fix)) {
             FT_Outline* outline = &slot->outline;
@@ -494,6 +584,9 @@ private:
                     FT_Outline_Translate(outline, cx - centreY, centreY + cx);
                 }
             }
+        }
+        if (rule && font.vertical) {
+            StretchOver(&slot->outline, true, (font.ascent - font.ppem) * 64, font.ascent * 64);
         }
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
             return;

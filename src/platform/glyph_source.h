@@ -59,7 +59,8 @@ public:
 
     // The glyph of character `code` (lead × 256 + trail, or a single byte) in the current font.
     // False when there is no current font or the code stands for no character; `glyph` is then
-    // left as it was.
+    // left as it was. A double-byte character advances at least a full cell, however narrow its
+    // face draws it: its ink stands inside that cell, and a dash fills it edge to edge.
     virtual bool GetGlyph(uint32_t code, GlyphFormat format, GlyphBitmap* glyph) = 0;
 };
 

@@ -497,6 +497,78 @@ TEST_F(GlyphFontSystem, VerticalKindDrawsAColumn) {
     EXPECT_LT(b.maxY, 4 + 3 * 22 + 6);
 }
 
+TEST_F(GlyphFontSystem, EveryDoubleByteCharacterTakesAFullCellAndDashesJoin) {
+    // The layout gives every double-byte character two half-width units, so each one advances as an
+    // ideograph does, whatever its face draws: an opening mark stands in the right half of its cell,
+    // a closing one in the left half, the other narrow ones in the middle, and a row of dashes is
+    // one unbroken rule. Cells run across at 24 (kind 0) and down at 22 (kind 1), from 20.
+    enum Place { Right, Left, Centre, Joined, Whole };
+    struct Case {
+        int kind;
+        const char* text;
+        Place place;
+    } cases[] = {{0, "这", Whole},  {0, "“", Right},   {0, "‘", Right},  {0, "”", Left},
+                 {0, "’", Left},    {0, "·", Centre},  {0, "×", Centre}, {0, "α", Centre},
+                 {0, "——", Joined}, {0, "──", Joined}, {1, "——", Joined}};
+    constexpr int kStart = 20;
+    for (const Case& c : cases) {
+        const bool down = c.kind == 1;
+        font.SetFont(down ? 22 : 24, c.kind);
+        const std::string ideograph = Gbk("这");
+        CDIB32 probe;
+        ASSERT_TRUE(probe.Create(nullptr, 40, 40, 24));
+        const int cell = down ? 22 : font.DrawString(&probe, 0, 0, ideograph.c_str(), 0xFFFFFF);
+        CDIB32 surface;
+        ASSERT_TRUE(surface.Create(nullptr, 100, 100, 24));
+        const std::string text = Gbk(c.text);
+        int pen = kStart;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            const int16_t advance =
+                down ? font.DrawStringGray4(&surface, kStart, pen, text.c_str() + i, 0xFFFFFF)
+                     : font.DrawString(&surface, pen, kStart, text.c_str() + i, 0xFFFFFF);
+            EXPECT_EQ(advance, cell) << c.text;
+            pen += advance;
+        }
+        // Ink (at least half covered) along the run: the lowest and highest position, and whether
+        // every position between the run's first and last pixel holds some.
+        std::vector<bool> inked(100);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if ((Pixel(surface, x, y) & 0xFF) >= 128) {
+                    inked[static_cast<size_t>(down ? y : x)] = true;
+                }
+            }
+        }
+        const auto first = static_cast<int>(std::find(inked.begin(), inked.end(), true) - inked.begin());
+        const auto last = static_cast<int>(inked.rend() - std::find(inked.rbegin(), inked.rend(), true)) - 1;
+        ASSERT_LE(first, last) << c.text;
+        const double middle = kStart + cell / 2.0;
+        const int end = kStart + cell * static_cast<int>(text.size() / 2);
+        switch (c.place) {
+            case Right:
+                EXPECT_GE(first, middle) << c.text;
+                EXPECT_LT(last, kStart + cell) << c.text;
+                break;
+            case Left:
+                EXPECT_GE(first, kStart) << c.text;
+                EXPECT_LT(last, middle) << c.text;
+                break;
+            case Centre:
+                EXPECT_NEAR((first + last + 1) / 2.0, middle, 1.5) << c.text;
+                break;
+            case Joined:
+                EXPECT_LE(first, kStart + 1) << c.text;
+                EXPECT_GE(last, end - 2) << c.text;
+                EXPECT_EQ(std::count(inked.begin() + first, inked.begin() + last, false), 0) << c.text;
+                break;
+            case Whole:
+                EXPECT_LE(first, kStart + 2) << c.text;
+                EXPECT_GE(last, end - 3) << c.text;
+                break;
+        }
+    }
+}
+
 TEST_F(GlyphFontSystem, DrawsAtEveryEdgeOfASmallSurfaceWithoutLeavingIt) {
     // Heap-checked: each glyph is larger than the surface, so every row and column is cut.
     const std::string ah = Gbk("啊");
