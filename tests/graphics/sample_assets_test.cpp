@@ -645,15 +645,33 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
 
 TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     // The bar rises 4 pixels a unit from frame row 243, left of x 14: the scale right of it has a
-    // tick at the top of every unit, a longer one every five.
+    // tick at the top of every unit of the day, a longer one every five, and ends there, the frame
+    // clear above its name so that the clock panel stands free.
     CDIB32 s;
     ASSERT_TRUE(Load(s, "system\\timer_base.bmp"));
     const uint32_t ground = Pixel(s, 20, 241);
-    for (int32_t unit = 1; unit <= 50; ++unit) {
+    const int32_t dayUnits = kestrel::sample::kDayUnits;
+    for (int32_t unit = 1; unit <= dayUnits + 1; ++unit) {
         const int32_t y = 243 - 4 * unit;
-        EXPECT_NE(Pixel(s, 16, y), ground) << "unit " << unit;
+        EXPECT_EQ(Pixel(s, 16, y) != ground, unit <= dayUnits) << "unit " << unit;
         EXPECT_EQ(Pixel(s, 16, y + 2), ground) << "unit " << unit;
-        EXPECT_EQ(Pixel(s, 22, y) != ground, unit % 5 == 0) << "unit " << unit;
+        EXPECT_EQ(Pixel(s, 22, y) != ground, unit % 5 == 0 && unit <= dayUnits) << "unit " << unit;
+    }
+    EXPECT_EQ(CoveredShare(s, 0, 0, 29, 243 - 4 * dayUnits - 48, 1), 0.0);
+    // The places the scripts' information rows name: the clock panel's place strip n and the save
+    // screens' place row n − 1 hold the name, the strip of no place is clear.
+    CDIB32 strips, rows;
+    ASSERT_TRUE(Load(strips, "system\\m_parts_4.bmp"));
+    ASSERT_TRUE(Load(rows, "system\\place.bmp"));
+    EXPECT_EQ(CoveredShare(strips, 0, 0, 140, 32, 1), 0.0);
+    const struct {
+        int32_t row;
+        const char* name;
+    } places[] = {{2, "公寓前"}, {3, "车站前"}, {6, "诊所"}};
+    for (const auto& p : places) {
+        EXPECT_STREQ(kestrel::sample::kPlaceNames[p.row - 1], p.name);
+        EXPECT_GT(CoveredShare(strips, 0, 32 * p.row, 140, 32, 128), 0.05) << p.name;
+        EXPECT_GT(CoveredShare(rows, 0, 22 * (p.row - 1), 110, 22, 128), 0.05) << p.name;
     }
 }
 
