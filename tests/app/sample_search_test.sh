@@ -2,7 +2,8 @@
 # Searches the street of the sample game through the real binary in a real window (run through
 # with-xvfb): plays the story into the investigation day, seeing the afternoon's character slide in on
 # the way, until the command screen offers the search, opens the search screen (its title strip over
-# the street), clicks the street lamp, and checks that the lamp's message stands over the bare street;
+# the street), clicks the street lamp, and checks that the lamp's message stands over the bare street
+# under the day's clock panel (the date and the place named);
 # back on the search screen, clicks the road, where the rumours are listed from the list file of the
 # game folder whose name is double-byte, picks one and reads its message; clicks the lit windows, which
 # lead into the room searched as a tabled search scene, and there the door; leaves the room down to
@@ -22,6 +23,12 @@ sample_game_setup
 title="$assets/system/title_bg.bmp"
 street="$assets/bmp/bg02.bmp"
 room="$assets/bmp/bg01.bmp"
+# True when the last screenshot shows picture $1 above the window, but for the day's clock panel at
+# the top left (280 × 102) and the time gauge below it (x 4 to 33, down to row 251).
+bare_but_clock() {
+    [ "$(differing "$1" 280 0 744 440)" = 0 ] && [ "$(differing "$1" 34 102 246 338)" = 0 ] &&
+        [ "$(differing "$1" 0 252 34 188)" = 0 ]
+}
 
 # --- Start-up dialog, the logo cut short with Ctrl, the title menu, a new game. ---------------------
 start_to_title "$title"
@@ -65,7 +72,10 @@ sleep 0.3
 # shellcheck disable=SC2086
 click $lamp
 wait_for_message || fail "no message after the click on the lamp"
-[ "$(differing "$street" 0 0 1024 440)" = 0 ] || fail "the strip or the pointer is still over the street"
+bare_but_clock "$street" || fail "the strip or the pointer is still over the street"
+# The clock panel of the day stands at the top left: its date strip and the street's place strip.
+[ "$(bright 134 15 62 28)" -gt 20 ] && [ "$(bright 134 46 140 32)" -gt 20 ] ||
+    fail "the clock panel's date and place strips are not over the street"
 
 # --- Back to the search; the road: the passers-by's rumours listed from "Key_噂.txt". --------------
 search_again "500 300" "$street" || fail "the lamp's script did not go back to the search screen"
@@ -83,7 +93,7 @@ search_again "300 300" "$room" || fail "the room's search did not show"
 # shellcheck disable=SC2086
 click $door
 wait_for_message || fail "no message after the click on the door"
-[ "$(differing "$room" 0 0 1024 440)" = 0 ] || fail "the strip or the pointer is still over the room"
+bare_but_clock "$room" || fail "the strip or the pointer is still over the room"
 
 # --- Left, the room leads down to the street's command screen: its keyword command lists the two
 # rumours of the road under 传闻 (white names on the dark list), and one asked about says its line. --

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole sample game through the real binary in a real window (run through with-xvfb), first
-# ending: a new game from the title menu into the investigation day with its map and its search (a
-# rumour picked from a list file, the room upstairs searched); at the bridge the system menu, from
+# ending: a new game from the title menu into the investigation day under its clock panel, with two
+# moves on its map (the station, then the flats) and its search (a rumour picked from a list file, the
+# room upstairs searched); at the bridge the system menu, from
 # which the game is saved into slot 1; the first choice, the night's ending, its staff roll and the
 # staff-roll movie, and the title menu in the look of a seen ending. After the quit: the flags in
 # save/Config.dat and the fields of the saved record.
@@ -22,16 +23,31 @@ start_to_title "$title0"
 new_game
 
 # --- The investigation day: the map (looked for each time the command screen's map row is clicked,
-# until it was seen), then the search row: the street searched, a rumour picked from the list file,
-# the room upstairs searched and left. -------------------------------------------------------------
+# until it was seen), where the first move goes to the station: its message stands under the day's
+# clock panel, the date and the station named. The flats' legwork, then, is the day's second move;
+# after it the search row: the street searched, a rumour picked from the list file, the room upstairs
+# searched and left. ----------------------------------------------------------------------------------
 map_seen=0
 look_for_map() {
     [ "$map_seen" = 0 ] && [ "$1" = "964 78" ] || return 0
     for _ in 1 2 3 4; do
         sleep 0.25
         shot
-        shows "$assets/system/map_01.bmp" 0 100 180 300 && map_seen=1 && return 0
+        shows "$assets/system/map_01.bmp" 0 100 180 300 && map_seen=1 && break
     done
+    [ "$map_seen" = 1 ] || return 0
+    click 545 497 # the station
+    wait_for_message || fail "no message at the station"
+    [ "$(bright 134 15 62 28)" -gt 20 ] && [ "$(bright 134 46 140 32)" -gt 20 ] ||
+        fail "the clock panel's date and place strips are not over the station"
+    # On through its message to the command screen and the map again, for the flats next.
+    for _ in $(seq 12); do
+        click 964 78
+        sleep 0.5
+        shot
+        shows "$assets/system/map_01.bmp" 0 100 180 300 && return 0
+    done
+    fail "the map did not open again after the station"
 }
 map_then_search() {
     look_for_map "$1"

@@ -171,8 +171,13 @@ protected:
         return std::string(log.begin(), log.end());
     }
 
-    // Loads a picture through the engine's loader, as the game does.
-    static void Load(CDIB32& s, const char* name) { ASSERT_TRUE(s.Load(name)) << name; }
+    // Loads a picture through the engine's loader, as the game does; a test asserts it, so that a
+    // missing picture ends that test before it reads an empty surface.
+    [[nodiscard]] static ::testing::AssertionResult Load(CDIB32& s, const char* name) {
+        if (s.Load(name))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot load " << name;
+    }
 
     testing_support::ScratchFolder m_folder{"sample-assets"};
     const stdfs::path& m_dir = m_folder.path();
@@ -189,7 +194,7 @@ TEST_F(SampleAssets, EveryPictureLoadsAtItsSizeAndDepth) {
     ASSERT_FALSE(SamplePictures().empty());
     for (const PictureAsset& p : SamplePictures()) {
         CDIB32 s;
-        Load(s, p.name);
+        ASSERT_TRUE(Load(s, p.name));
         EXPECT_EQ(s.GetWidth(), p.width) << p.name;
         EXPECT_EQ(s.GetHeight(), p.height) << p.name;
         EXPECT_EQ(s.GetMember2(), p.bitCount) << p.name;
@@ -208,23 +213,30 @@ TEST_F(SampleAssets, ScreenPicturesAreOpaqueAndFillTheScreen) {
 }
 
 TEST_F(SampleAssets, BlendedPicturesHaveTransparentAndVisiblePixels) {
+    // The map's hover pictures light their places opaque over the map, and the notebook's ending
+    // pieces tile their sheet; every other blended picture lets its ground show somewhere. Drawn text
+    // leaves its pixels at alpha 254, which counts as neither.
+    const std::set<std::string> opaque = {"system\\map_01_m.bmp", "system\\map_02_m.bmp",
+                                          "system\\flow_p11.bmp"};
     for (const PictureAsset& p : SamplePictures()) {
         if (p.bitCount != 32) {
             continue;
         }
         CDIB32 s;
-        Load(s, p.name);
-        bool seeThrough = false;
-        bool visible = false;
+        ASSERT_TRUE(Load(s, p.name));
+        uint32_t least = 255, most = 0;
         for (int32_t y = 0; y < s.GetHeight(); ++y) {
             for (int32_t x = 0; x < s.GetWidth(); ++x) {
-                const uint32_t a = Alpha(s, x, y);
-                seeThrough = seeThrough || a < 255;
-                visible = visible || a > 0;
+                least = std::min(least, Alpha(s, x, y));
+                most = std::max(most, Alpha(s, x, y));
             }
         }
-        EXPECT_TRUE(seeThrough) << p.name;
-        EXPECT_TRUE(visible) << p.name;
+        if (opaque.count(p.name) != 0) {
+            EXPECT_GE(least, 254u) << p.name;
+        } else {
+            EXPECT_LT(least, 254u) << p.name;
+        }
+        EXPECT_GT(most, 0u) << p.name;
     }
 }
 
@@ -233,7 +245,7 @@ TEST_F(SampleAssets, TitleHighlightCellsCoverTheirButtonsOnly) {
     constexpr int32_t kWidths[5] = {75, 65, 87, 106, 52};
     for (const char* name : {"system\\title_p.bmp", "system\\title_p02.bmp"}) {
         CDIB32 s;
-        Load(s, name);
+        ASSERT_TRUE(Load(s, name));
         for (int i = 0; i < 5; ++i) {
             EXPECT_GT(CoveredShare(s, 0, 24 * i, kWidths[i], 24, 128), 0.9) << name << " cell " << i;
             if (kWidths[i] < s.GetWidth()) {
@@ -258,20 +270,20 @@ TEST_F(SampleAssets, WindowButtonCellsAndIndicatorsAreDrawn) {
     };
     for (const Cell& c : cells) {
         CDIB32 s;
-        Load(s, c.name);
+        ASSERT_TRUE(Load(s, c.name));
         EXPECT_GT(CoveredShare(s, c.x, c.y, c.w, c.h, 128), 0.3) << c.name << " at " << c.x;
     }
     for (const Cell& c :
          {Cell{"system\\window_p.bmp", 270, 0, 32, 34}, Cell{"system\\window_p2.bmp", 324, 0, 32, 34}}) {
         CDIB32 s;
-        Load(s, c.name);
+        ASSERT_TRUE(Load(s, c.name));
         const double share = CoveredShare(s, c.x, c.y, c.w, c.h, 128);
         EXPECT_GT(share, 0.03) << c.name;
         EXPECT_LT(share, 0.3) << c.name;
     }
     // A white border stays opaque white (0xFFFFFFFF is no "default colour" here).
     CDIB32 s;
-    Load(s, "system\\window_p.bmp");
+    ASSERT_TRUE(Load(s, "system\\window_p.bmp"));
     EXPECT_EQ(Word(s, 1, 15), 0xFFFFFFFFu);
 }
 
@@ -305,7 +317,7 @@ TEST_F(SampleAssets, LabelsStandOnOneLineAtOneHeightPerScreen) {
     }
     for (const Screen& screen : screens) {
         CDIB32 s;
-        Load(s, screen.name);
+        ASSERT_TRUE(Load(s, screen.name));
         std::vector<std::array<int32_t, 4>> boxes;
         for (const auto& c : screen.cells) {
             boxes.push_back(screen.paleInk ? InkBox(s, c[0], c[1], c[2], c[3], pale)
@@ -327,21 +339,21 @@ TEST_F(SampleAssets, LabelsStandOnOneLineAtOneHeightPerScreen) {
 TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // The page mark keeps to the top 24 rows of its 40 × 40 cell: the caption band shows no more.
     CDIB32 wait;
-    Load(wait, "system\\click_wait01.bmp");
+    ASSERT_TRUE(Load(wait, "system\\click_wait01.bmp"));
     for (int frame = 0; frame < 8; ++frame) {
         EXPECT_GT(CoveredShare(wait, 40 * frame, 0, 40, 24, 128), 0.05) << "frame " << frame;
         EXPECT_EQ(CoveredShare(wait, 40 * frame, 24, 40, 16, 1), 0.0) << "frame " << frame;
     }
     // The eye sequence's background has no caption at its foot (it is shown 536 rows tall).
     CDIB32 eye;
-    Load(eye, "bmp\\bg01d.bmp");
+    ASSERT_TRUE(Load(eye, "bmp\\bg01d.bmp"));
     auto cream = [](uint32_t p) {
         return Channel(p, 16) > 0xF0 && Channel(p, 8) > 0xE8 && Channel(p, 0) > 0xD8;
     };
     EXPECT_EQ(InkBox(eye, 0, 480, eye.GetWidth(), eye.GetHeight() - 480, cream)[2], 0);
     // The eye screen's panel stands at y 372: it ends, frame and all, within the 204 rows shown.
     CDIB32 panel;
-    Load(panel, "system\\eye_p.bmp");
+    ASSERT_TRUE(Load(panel, "system\\eye_p.bmp"));
     bool lowerEdge = false;
     for (int32_t y = 150; y < 204; ++y) {
         lowerEdge = lowerEdge || CoveredShare(panel, 24, y, 338, 1, 255) == 1.0;
@@ -350,7 +362,7 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     EXPECT_EQ(CoveredShare(panel, 0, 204, panel.GetWidth(), panel.GetHeight() - 204, 1), 0.0);
     // The eye sequence's captions stand on the white screen itself: a transparent ground.
     CDIB32 sheet;
-    Load(sheet, "system\\EYE_P01.bmp");
+    ASSERT_TRUE(Load(sheet, "system\\EYE_P01.bmp"));
     for (const kestrel::sequence::SheetCut& c :
          {kestrel::sequence::kEyePanels[1], kestrel::sequence::kEyePanels[2]}) {
         EXPECT_EQ(Alpha(sheet, c.sx, c.sy), 0u);
@@ -363,7 +375,7 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
             continue;
         }
         CDIB32 card;
-        Load(card, p.name);
+        ASSERT_TRUE(Load(card, p.name));
         const std::string suffix = name.substr(name.size() - 6);
         if (suffix == "_3.bmp" || suffix == "_4.bmp") {
             EXPECT_EQ(Alpha(card, 0, 0), 0u) << name;
@@ -373,7 +385,7 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     }
     // The spotlight mask changes smoothly away from its centre: no seam where an angle wraps.
     CDIB32 mask;
-    Load(mask, "bmp\\mask01.bmp");
+    ASSERT_TRUE(Load(mask, "bmp\\mask01.bmp"));
     int32_t steepest = 0;
     for (int32_t y = 1; y < mask.GetHeight(); ++y) {
         for (int32_t x = 1; x < mask.GetWidth(); ++x) {
@@ -395,7 +407,7 @@ TEST_F(SampleAssets, TextsAreReadableOnTheirGround) {
         return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
     };
     CDIB32 choice;
-    Load(choice, "system\\select_base.bmp");
+    ASSERT_TRUE(Load(choice, "system\\select_base.bmp"));
     const uint32_t cell = Word(choice, 250, 67 + 40);
     double rgb[3];
     for (int k = 0; k < 3; ++k) {
@@ -407,7 +419,7 @@ TEST_F(SampleAssets, TextsAreReadableOnTheirGround) {
     EXPECT_GE(1.05 / ground, 7.0);
     // The legwork names keep their colour to the anti-aliased edges, the closed ones a light grey.
     CDIB32 legwork;
-    Load(legwork, "system\\legwork.bmp");
+    ASSERT_TRUE(Load(legwork, "system\\legwork.bmp"));
     for (const int32_t column : {112, 166}) {
         const uint32_t ink = Word(legwork, column, 0) & 0x00FFFFFFu;
         EXPECT_GE((Channel(ink, 0) + Channel(ink, 8) + Channel(ink, 16)) / 3, 0x90) << column;
@@ -436,8 +448,8 @@ TEST_F(SampleAssets, ExtrasShowWhatTheSampleHas) {
                   {"system\\scene_sam01.bmp", 1, "bmp\\bg03.bmp"}};
     for (const auto& t : thumbs) {
         CDIB32 sheet, picture;
-        Load(sheet, t.sheet);
-        Load(picture, t.picture);
+        ASSERT_TRUE(Load(sheet, t.sheet));
+        ASSERT_TRUE(Load(picture, t.picture));
         for (const int shift : {0, 8, 16}) {
             EXPECT_NEAR(Mean(sheet, 248 * t.slot, 0, 248, 140, shift), Mean(picture, 0, 0, 1024, 576, shift),
                         2.0)
@@ -446,7 +458,7 @@ TEST_F(SampleAssets, ExtrasShowWhatTheSampleHas) {
     }
     // The music room names the tracks the sample has; the others share one "absent" label.
     CDIB32 music;
-    Load(music, "system\\music_base.bmp");
+    ASSERT_TRUE(Load(music, "system\\music_base.bmp"));
     std::vector<bool> has;
     for (const char* track : CMusicScene::kTracks) {
         const std::string file = std::string("bgm\\") + track;
@@ -468,8 +480,8 @@ TEST_F(SampleAssets, ExtrasShowWhatTheSampleHas) {
     }
     // During a replay the quit panel's first button says where it goes; the others are the same.
     CDIB32 quit, replay;
-    Load(quit, "system\\EXIT_P.bmp");
-    Load(replay, "system\\EXIT_P01.bmp");
+    ASSERT_TRUE(Load(quit, "system\\EXIT_P.bmp"));
+    ASSERT_TRUE(Load(replay, "system\\EXIT_P01.bmp"));
     const QuitDialogLayout& l = kExitDialogLayout;
     for (int i = 0; i < 3; ++i) {
         const RECT& b = l.firstButtons[i];
@@ -477,6 +489,12 @@ TEST_F(SampleAssets, ExtrasShowWhatTheSampleHas) {
                              b.bottom - b.top),
                   i != 0)
             << "button " << i;
+    }
+    // So does the question of the second panel after it; the quit question stays.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(SamePixels(quit, replay, l.secondPanel[k].x, l.secondPanel[k].y, l.panelW, l.panelH),
+                  k != 0)
+            << "second panel " << k;
     }
 }
 
@@ -503,7 +521,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
     };
     for (const auto& c : cells) {
         CDIB32 s;
-        Load(s, c.name);
+        ASSERT_TRUE(Load(s, c.name));
         EXPECT_EQ(InkBox(s, c.x, c.y, c.w, c.h, c.look)[2] != 0, c.found)
             << c.name << " at " << c.x << "," << c.y;
     }
@@ -519,7 +537,7 @@ TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
     // The speaker's name is drawn near (64, 12); the message text starts at x 146 of the same band.
     for (const char* name : {"system\\window_w_2.bmp", "system\\window_w.bmp"}) {
         CDIB32 s;
-        Load(s, name);
+        ASSERT_TRUE(Load(s, name));
         EXPECT_GT(CoveredShare(s, 40, 12, 48, 24, 128), 0.9) << name;
         EXPECT_EQ(CoveredShare(s, 160, 0, s.GetWidth() - 160, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
@@ -528,7 +546,7 @@ TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
 
 TEST_F(SampleAssets, MessageWindowIsTranslucent) {
     CDIB32 s;
-    Load(s, "system\\window.bmp");
+    ASSERT_TRUE(Load(s, "system\\window.bmp"));
     const uint32_t a = Alpha(s, 400, 60);
     EXPECT_GT(a, 0u);
     EXPECT_LT(a, 255u);
@@ -551,7 +569,7 @@ TEST_F(SampleAssets, InvestigationDialogsShowBothAnswersAtRest) {
                    {"system\\legwork_p.bmp", 85}};
     for (const auto& d : dialogs) {
         CDIB32 s;
-        Load(s, d.name);
+        ASSERT_TRUE(Load(s, d.name));
         const uint32_t box = Pixel(s, 20, 100);
         for (int b = 0; b < 2; ++b) {
             EXPECT_GT(ChangedShare(s, d.yesX + 121 * b, 72, 105, 45, box), 0.95) << d.name << " button " << b;
@@ -573,8 +591,8 @@ TEST_F(SampleAssets, MapHoverPicturesLightTheirPlacesOpaque) {
     for (const auto& p : places) {
         CDIB32 map;
         CDIB32 lit;
-        Load(map, p.map);
-        Load(lit, p.lit);
+        ASSERT_TRUE(Load(map, p.map));
+        ASSERT_TRUE(Load(lit, p.lit));
         EXPECT_EQ(CoveredShare(lit, p.l, p.t, p.r - p.l, p.b - p.t, 250), 1.0) << p.lit << " at " << p.l;
         EXPECT_NE(Pixel(lit, p.l + 4, p.b - 4) & 0xFFFFFFu, Pixel(map, p.l + 4, p.b - 4) & 0xFFFFFFu)
             << p.lit << " at " << p.l;
@@ -588,7 +606,7 @@ TEST_F(SampleAssets, RumourStripsNameEveryLineOfTheList) {
     const auto lines = static_cast<int32_t>(std::count(list.begin(), list.end(), '\n'));
     ASSERT_GT(lines, 0);
     CDIB32 s;
-    Load(s, "system\\key_gossip.bmp");
+    ASSERT_TRUE(Load(s, "system\\key_gossip.bmp"));
     ASSERT_EQ(s.GetHeight(), 24 * lines);
     for (int32_t n = 0; n < lines; ++n) {
         EXPECT_GT(CoveredShare(s, 0, 24 * n, 200, 24, 128), 0.03) << "strip " << n + 1;
@@ -606,7 +624,7 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
                  {"bmp\\bg03.bmp", 0, 500, 120, 60}};
     for (const auto& a : areas) {
         CDIB32 s;
-        Load(s, a.name);
+        ASSERT_TRUE(Load(s, a.name));
         std::set<uint32_t> colours;
         for (int32_t y = a.y; y < a.y + a.h; ++y) {
             for (int32_t x = a.x; x < a.x + a.w; ++x) {
@@ -618,7 +636,7 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
     // The staff rolls' credits scroll over columns 360 to 664: one colour a row there, no moon or sun.
     for (const char* name : {"system\\credit_n.bmp", "system\\credit_b.bmp"}) {
         CDIB32 s;
-        Load(s, name);
+        ASSERT_TRUE(Load(s, name));
         for (int32_t y = 0; y < s.GetHeight(); ++y) {
             ASSERT_EQ(ChangedShare(s, 360, y, 304, 1, Pixel(s, 360, y)), 0.0) << name << " row " << y;
         }
@@ -627,15 +645,33 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
 
 TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     // The bar rises 4 pixels a unit from frame row 243, left of x 14: the scale right of it has a
-    // tick at the top of every unit, a longer one every five.
+    // tick at the top of every unit of the day, a longer one every five, and ends there, the frame
+    // clear above its name so that the clock panel stands free.
     CDIB32 s;
-    Load(s, "system\\timer_base.bmp");
+    ASSERT_TRUE(Load(s, "system\\timer_base.bmp"));
     const uint32_t ground = Pixel(s, 20, 241);
-    for (int32_t unit = 1; unit <= 50; ++unit) {
+    const int32_t dayUnits = kestrel::sample::kDayUnits;
+    for (int32_t unit = 1; unit <= dayUnits + 1; ++unit) {
         const int32_t y = 243 - 4 * unit;
-        EXPECT_NE(Pixel(s, 16, y), ground) << "unit " << unit;
+        EXPECT_EQ(Pixel(s, 16, y) != ground, unit <= dayUnits) << "unit " << unit;
         EXPECT_EQ(Pixel(s, 16, y + 2), ground) << "unit " << unit;
-        EXPECT_EQ(Pixel(s, 22, y) != ground, unit % 5 == 0) << "unit " << unit;
+        EXPECT_EQ(Pixel(s, 22, y) != ground, unit % 5 == 0 && unit <= dayUnits) << "unit " << unit;
+    }
+    EXPECT_EQ(CoveredShare(s, 0, 0, 29, 243 - 4 * dayUnits - 48, 1), 0.0);
+    // The places the scripts' information rows name: the clock panel's place strip n and the save
+    // screens' place row n − 1 hold the name, the strip of no place is clear.
+    CDIB32 strips, rows;
+    ASSERT_TRUE(Load(strips, "system\\m_parts_4.bmp"));
+    ASSERT_TRUE(Load(rows, "system\\place.bmp"));
+    EXPECT_EQ(CoveredShare(strips, 0, 0, 140, 32, 1), 0.0);
+    const struct {
+        int32_t row;
+        const char* name;
+    } places[] = {{2, "公寓前"}, {3, "车站前"}, {6, "诊所"}};
+    for (const auto& p : places) {
+        EXPECT_STREQ(kestrel::sample::kPlaceNames[p.row - 1], p.name);
+        EXPECT_GT(CoveredShare(strips, 0, 32 * p.row, 140, 32, 128), 0.05) << p.name;
+        EXPECT_GT(CoveredShare(rows, 0, 22 * (p.row - 1), 110, 22, 128), 0.05) << p.name;
     }
 }
 
@@ -643,7 +679,7 @@ TEST_F(SampleAssets, SearchPointersAimWithTheirCorner) {
     // The search draws its pointer pictures with their top-left at the mouse point, and the game
     // folder's cursor stands with its hot spot there: each shows that point.
     CDIB32 sheet;
-    Load(sheet, "system\\search.bmp");
+    ASSERT_TRUE(Load(sheet, "system\\search.bmp"));
     for (int32_t x : {128, 188}) {
         EXPECT_EQ(Alpha(sheet, x, 78), 255u) << "pointer at " << x;
     }

@@ -347,25 +347,26 @@ void PaintParts3(Canvas& c, LabelFont& f) {
     c.Disc(62 + 46, 84 + 16, 12, WithAlpha(kPale, 0));
 }
 
-// Information strips: 140 × 32 per row.
-constexpr int kInfoRows = 8;
+// Place strips: 140 × 32 per row, row n naming place n; row 0, no place, is clear.
+constexpr int kInfoRows = kPlaceCount + 1;
 void PaintParts4(Canvas& c, LabelFont& f) {
-    constexpr const char* kLabels[kInfoRows] = {"自由行动", "调查中", "询问", "移动中",
-                                                "整理线索", "推理",   "休息", "结案"};
     c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kPale, 0));
-    for (int i = 0; i < kInfoRows; ++i) {
-        c.TextCentred(f, 0, i * 32, 140, 32, kLabels[i], 20, kPale, 4);
+    for (int n = 1; n < kInfoRows; ++n) {
+        c.TextCentred(f, 0, n * 32, 140, 32, kPlaceNames[n - 1], 20, kPale, 4);
     }
 }
 
 // The time gauge: its frame (0, 0, 29 × 247) and the bar (32, 0, 10 × 247), read from the top. The
-// frame is drawn at (4, 4) and the bar, 4 pixels a unit, rises from screen row 247: the frame's scale
-// beside it has a short tick at the top of every unit and a long one every five, under the name.
+// frame is drawn at (4, 4) and the bar, 4 pixels a unit, rises from screen row 247. The frame shows
+// only the day's scale, below the clock panel: its name, then a short tick at the top of every unit
+// and a long one every five, up to the day's units, so that the bar starts the day at the scale's top.
 void PaintTimerBase(Canvas& c, LabelFont& f) {
-    c.Panel(0, 0, 29, 247, 0xB00C1428u, 2, 0xE0C8B478u);
-    c.TextCentred(f, 2, 4, 25, 17, "时", 15, kPale, 0);
-    c.TextCentred(f, 2, 21, 25, 17, "间", 15, kPale, 0);
-    for (int32_t unit = 1; unit <= 50; ++unit)
+    constexpr int32_t top = 243 - 4 * kDayUnits - 44;
+    c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kPale, 0));
+    c.Panel(0, top, 29, 247 - top, 0xB00C1428u, 2, 0xE0C8B478u);
+    c.TextCentred(f, 2, top + 3, 25, 17, "时", 15, kPale, 0);
+    c.TextCentred(f, 2, top + 20, 25, 17, "间", 15, kPale, 0);
+    for (int32_t unit = 1; unit <= kDayUnits; ++unit)
         c.Fill(15, 243 - 4 * unit, unit % 5 == 0 ? 10 : 4, 1, Argb(255, 200, 200, 210));
     c.Fill(32, 0, 10, 247, Argb(255, 90, 200, 140));
     c.Fill(32, 0, 2, 247, Argb(255, 150, 240, 190));

@@ -43,6 +43,16 @@ struct MovieAsset {
     void (*paint)(int index, std::vector<uint32_t>& pixels);
 };
 
+// The places of the investigation: place n (1-based) is named by row n of the clock panel's place
+// strips and row n − 1 of the save screens' place picture; the scripts' information rows use these
+// numbers (2, the street outside the flats, also numbers that street's search mask).
+inline constexpr int kPlaceCount = 8;
+inline constexpr const char* kPlaceNames[kPlaceCount] = {"事务所", "公寓前", "车站前", "公园",
+                                                         "警察署", "诊所",   "旧宅",   "码头"};
+// The time of the investigation day, in the gauge's units (invest.sasm's "SetTimeGauge"): the gauge's
+// frame is marked for as many, so that the day starts with the scale full.
+inline constexpr int32_t kDayUnits = 12;
+
 // Every picture and every sound; the lists of the screens and sequences below are among them.
 const std::vector<PictureAsset>& SamplePictures();
 // The pictures of the investigation part (part of SamplePictures).

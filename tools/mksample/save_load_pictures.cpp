@@ -21,7 +21,6 @@ constexpr uint32_t kGold = 0xFFE8C670u;
 constexpr uint32_t kPale = 0xFFE6EAF2u;
 constexpr uint32_t kClear = 0x00000000u;
 constexpr int kDays = 8;
-constexpr int kPlaces = 8;
 constexpr int kStockCount = 91;
 
 // The empty page: a dark ground, the title, the ten page numbers unlit, the back button and the ten
@@ -119,13 +118,11 @@ void PaintTimeDigits(Canvas& c, LabelFont& f) {
 }
 
 // Place n at (0, 22 (n − 1)), 110 × 22. Place 2 is the street outside the flats, where the sample's
-// legwork leaves the player (the same number names that street's search mask).
+// legwork leaves the player.
 void PaintPlaces(Canvas& c, LabelFont& f) {
-    constexpr const char* kNames[kPlaces] = {"事务所", "公寓前", "商店街", "公园",
-                                             "警察署", "医院",   "旧宅",   "码头"};
     c.Fill(0, 0, c.Width(), c.Height(), kClear);
-    for (int n = 0; n < kPlaces; ++n)
-        c.TextCentred(f, 0, 22 * n, 110, 22, kNames[n], 18, kPale, 2);
+    for (int n = 0; n < kPlaceCount; ++n)
+        c.TextCentred(f, 0, 22 * n, 110, 22, kPlaceNames[n], 18, kPale, 2);
 }
 
 // Day n at (0, 22 (n − 1)), 42 × 22.
@@ -159,7 +156,7 @@ const std::vector<PictureAsset>& SaveLoadPictures() {
         {"system\\load_parts.bmp", 501, 414, 32, PaintLoadParts},
         {"system\\data_no.bmp", 260, 42, 32, PaintSlotDigits},
         {"system\\time_03.bmp", 146, 19, 32, PaintTimeDigits},
-        {"system\\place.bmp", 110, 22 * kPlaces, 32, PaintPlaces},
+        {"system\\place.bmp", 110, 22 * kPlaceCount, 32, PaintPlaces},
         {"system\\day.bmp", 42, 22 * kDays, 32, PaintDays},
         {"system\\s_sam.bmp", 143 * 6, 80 * ((kStockCount + 5) / 6), 24, PaintStock},
     };
