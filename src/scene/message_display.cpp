@@ -539,7 +539,10 @@ bool CScriptMng::ModeMessageWindow(const char* text) {
             if (result == 0)
                 return true;
             if (vertical) {
-                m_textX = static_cast<uint16_t>(m_textX - kColumnStep);
+                // The next message starts in the next column; a message that ended on a break (or on
+                // a wait after a full column) has moved there already and leaves no empty column.
+                if (m_textY != kColumnTopY)
+                    m_textX = static_cast<uint16_t>(m_textX - kColumnStep);
                 SetFullRect();
             }
             PageDone(*this, now);

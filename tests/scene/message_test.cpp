@@ -565,7 +565,9 @@ TEST_F(MessageScene, TheClickWaitIconStepsThroughItsFramesAtItsPeriod) {
 // A vertical column filled exactly breaks when the next character, ruby base or wait comes, live
 // as in the page redraw and the text-page command: whatever markup, forced break or message end
 // lies between, the next character stands at the top of the next column (x 878), none in the one
-// after it, and a ruby whose base ends the column keeps its reading (right of column 920).
+// after it, and a ruby whose base ends the column keeps its reading (right of column 920). A message
+// that ends on a forced break, or on a wait after a full column, leaves no empty column before the
+// next one either; and the page laid out again for the configuration is the page as it stood.
 TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(22, 1);
@@ -584,13 +586,17 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     struct Case {
         std::vector<std::string> messages;
         bool reading;
+        int columns; // the columns the page fills from x 920
     };
     engine().m_windowStyle = 1;
     g_SystemData.messageSpeed = 100;
-    for (const Case& c : {Case{{column, one}, false}, Case{{column + "#s22#", one}, false},
-                          Case{{column + "#s22#\\xA1\\xE7" + one}, false},
-                          Case{{"<" + column + "<" + one + ">" + one}, true}}) {
-        SCOPED_TRACE(c.messages[0].substr(c.messages[0].size() - 12));
+    const std::string ended = one + one + "\\xA1\\xE7"; // two characters and a forced break
+    for (const Case& c : {Case{{column, one}, false, 2}, Case{{column + "#s22#", one}, false, 2},
+                          Case{{column + "#s22#\\xA1\\xE7" + one}, false, 2},
+                          Case{{"<" + column + "<" + one + ">" + one}, true, 2}, Case{{ended, one}, false, 2},
+                          Case{{column + "\\x81\\xAB", one}, false, 2}, Case{{ended, one, one}, false, 3}}) {
+        SCOPED_TRACE(c.messages[0].substr(c.messages[0].size() - 12) + " +" +
+                     std::to_string(c.messages.size()));
         std::string script;
         for (const std::string& m : c.messages)
             script += "Message \"" + m + "\"\n";
@@ -599,9 +605,30 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
         game().backlogCount = 0;
         g_Layers[0]->FillRect(0, 0, 1024, 576, 0);
         g_Layers[1]->FillRect(0, 0, 1024, 576, 0);
+        ReplaceSurface(g_Layer1Backup[1], BlankScreen(nullptr, 0)); // the page's background
         Start(script + "TextPage\nExitToMenu\n");
         for (size_t m = 0; m < c.messages.size(); ++m) {
-            StepUntilClickWait(5, 0);
+            // On to the message's click wait, passing its in-page waits with a click.
+            for (int i = 0; i < 8 && !(game().scene == kSceneMessage && engine().m_msgStep == 3); ++i) {
+                if (game().scene == kSceneClickWait) {
+                    Click();
+                    engine().ModeClickWait();
+                } else {
+                    Step();
+                }
+            }
+            if (m + 1 == c.messages.size()) {
+                // The configuration lays the page out again at the last message's click wait.
+                auto columnTops = [&] {
+                    std::vector<int> tops;
+                    for (int32_t x = 920; x > 920 - 42 * 4; x -= 42)
+                        tops.push_back(ink(g_Layers[0], x, x + 22, 30) > 0);
+                    return tops;
+                };
+                const std::vector<int> before = columnTops();
+                engine().RelayoutMessageWindow();
+                EXPECT_EQ(columnTops(), before);
+            }
             Click();
             Step();
         }
@@ -610,8 +637,9 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
         engine().RedrawMessagePage(&redrawn);
         Step(); // the text page onto layer 1
         for (CDIB32* page : {g_Layers[0], &redrawn, g_Layers[1]}) {
-            EXPECT_GT(ink(page, 878, 900, 30), 0);
-            EXPECT_EQ(ink(page, 836, 858, 30), 0);
+            for (int k = 1; k < c.columns; ++k)
+                EXPECT_GT(ink(page, 920 - 42 * k, 942 - 42 * k, 30), 0) << k;
+            EXPECT_EQ(ink(page, 920 - 42 * c.columns, 942 - 42 * c.columns, 30), 0);
             EXPECT_EQ(ink(page, 944, 970, 576) > 0, c.reading);
         }
     }
