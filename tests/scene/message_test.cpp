@@ -402,11 +402,29 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
         g_Layers[0]->FillRect(0, 0, 1024, 576, 0);
         g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
     }
-    // The vertical page redraw and the text-page command: column x 920, pen y 2 + 22.
-    std::strcpy(game().backlogText[0], "\xD2\xBB\x81\xE8"
-                                       "01\xD2\xBB");
+    // The vertical page redraw and the text-page command, in the vertical font: column x 920, pen y
+    // 2 + 22. After the icon the pen goes 24 down and the column counts 4 units more, so that of the
+    // 21 characters behind it the last stands at the top of column 878.
+    std::string row = "\xD2\xBB\x81\xE8"
+                      "01";
+    for (int i = 0; i < 21; ++i)
+        row += "\xD2\xBB";
+    std::strcpy(game().backlogText[0], row.c_str());
     game().backlogCount = 1;
     engine().m_lineCount = 1;
+    g_GlyphFont = new CGlyphFont(nullptr);
+    g_GlyphFont->SetFont(22, 1);
+    // The lowest row of glyph ink (grey, outline included) in the column at `x`, or -1.
+    auto lowestGlyphRow = [](CDIB32* s, int32_t x) {
+        int32_t lowest = -1;
+        for (int32_t y = 0; y < s->GetHeight(); ++y)
+            for (int32_t dx = -4; dx < 26; ++dx) {
+                const uint32_t c = PixelAt(s, x + dx, y);
+                if (c != 0 && c >> 16 == (c & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF))
+                    lowest = y;
+            }
+        return lowest;
+    };
     CDIB32 page;
     page.Create(nullptr, 1024, 576, 24);
     engine().RedrawMessagePage(&page);
@@ -415,6 +433,13 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
     Start("TextPage\nExitToMenu\n");
     Step();
     EXPECT_EQ(corner(g_Layers[1]), std::make_pair(918, 46));
+    for (int32_t x : {920, 878}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(lowestGlyphRow(&page, x), 0);
+        EXPECT_NEAR(lowestGlyphRow(g_Layers[1], x), lowestGlyphRow(&page, x), 2);
+    }
+    delete g_GlyphFont;
+    g_GlyphFont = nullptr;
     ReplaceSurface(g_Layers[1], nullptr);
     ReplaceSurface(g_Layer1Backup[1], nullptr);
     ReplaceSurface(g_pScriptUiSurfaces[kUiInlineIcons], nullptr);
