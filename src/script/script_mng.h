@@ -483,6 +483,11 @@ public:
     int16_t DrawTextLine(const char* message);
     uint8_t GetMsgButtonAt();
     uint8_t GetWindowButtonAt();
+    // The choice, item and character selections' bar: the bottom window's, the vertical page's own
+    // (its button given by its horizontal number), none over a caption. The button under the
+    // pointer, and its highlight.
+    uint8_t SelectionButtonAt();
+    void DrawSelectionButton(uint8_t button);
     bool DrawMsgButton(uint8_t button);
     bool DrawClickWait(int32_t x, int32_t y);
     bool DrawAutoSkipIndicator();
@@ -726,6 +731,8 @@ public:
     // The same three for the interactive screens (choices, items, character selection, commands).
     bool ScreenButtonInput(uint8_t hover);
     bool ScreenButtonAction(uint8_t hover);
+    // Whether the interactive screens' button of horizontal number `n` answers now (0 never does).
+    bool ScreenButtonEnabled(uint8_t n);
     bool ScreenRightClick();
     int16_t m_choiceTop = 0;             // y of the first panel
     RECT m_choiceRects[kChoiceMax] = {}; // hit rectangles of the panels
