@@ -25,7 +25,7 @@ inline constexpr MsgButton kHorizontalButtons[kHorizontalButtonCount] = {
 // The horizontal bar's number of the button that vertical button `n` stands for: the vertical bar has
 // no notebook button, so its buttons 7 to 9 (voice replay, hiding, backlog) are the horizontal 8 to 10.
 inline constexpr uint8_t HorizontalButtonOf(uint8_t n) {
-    return n <= 6 ? n : static_cast<uint8_t>(n + 1);
+    return n >= 7 && n <= 9 ? static_cast<uint8_t>(n + 1) : n;
 }
 inline constexpr int32_t kVerticalBarLeft = 976, kVerticalBarTop = 298; // the bar's picture on the page
 
