@@ -304,8 +304,13 @@ bool CScriptMng::ComposeMsgScene() {
         return true;
     }
     if (m_windowStyle == 2) {
-        screen->FillRect(740, 544, 60, 56, 0);
-        DrawClickWait(740, 552);
+        // The icon's last frame goes: the corner comes back as the caption drew it (black before).
+        if (CDIB32* corner = g_pScriptUiSurfaces[kUiCaptionCorner])
+            CDIB32::Blt(screen, kCaptionCornerX, kCaptionCornerY, corner, 0, 0, kCaptionCornerW,
+                        kCaptionCornerH);
+        else
+            screen->FillRect(kCaptionCornerX, kCaptionCornerY, kCaptionCornerW, kCaptionCornerH, 0);
+        DrawClickWait(kCaptionCornerX, kCaptionCornerY + 8);
         return true;
     }
     if (m_windowStyle == 1) {

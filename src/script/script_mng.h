@@ -69,7 +69,9 @@ enum ScriptUiSurface : int {
     // 1024 x 576: the background of the vertical page as op 65 found it, from which op 76 starts the
     // next page. It is not entry 0: the overlays and the hidden window replace that one in between.
     kUiPageSnapshot = 21,
-    kScriptUiSurfaceCount = 22
+    // 60 x 56: the caption band's corner under its click-wait icon, as the caption drew it
+    kUiCaptionCorner = 22,
+    kScriptUiSurfaceCount = 23
 };
 extern CDIB32* g_pScriptUiSurfaces[kScriptUiSurfaceCount];
 // Names the message scene uses for some of the entries above.

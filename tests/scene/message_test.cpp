@@ -448,7 +448,8 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
 // A caption of two lines shows its second line whole, 24 pixels below the first and centred alike,
 // however long it is and whatever markup or one-byte characters stand before the break; a caption
 // too long for one line and without a break shows every character, its second line 24 pixels down;
-// a ruby reading shows above its base.
+// a caption of three lines starts 24 pixels higher (its first line's ink above row 520); the
+// click-wait icon's corner keeps the glyphs that reach into it; a ruby reading shows above its base.
 TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(24, 0);
@@ -465,6 +466,8 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
         g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
         Start("Message \"" + text + "\"\nExitToMenu\n");
         StepUntilClickWait(10, 0);
+        ReplaceSurface(g_pScriptUiSurfaces[kUiClickWait], nullptr); // the corner as the frame leaves it
+        engine().ComposeMsgScene();
         Click();
         Step();
     };
@@ -479,16 +482,22 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     struct Case {
         std::string text;
         int glyphs;
-        bool twinLines; // the second line the same as the first
+        bool twinLines; // the lines at rows 520 and 544 alike
+        bool threeLines;
     };
+    const std::string br = "\\xA1\\xE7";
     // The glyphs' ink lies in rows y + 4 to y + 25 of their line.
     for (const Case& c :
-         {Case{run(20) + "\\xA1\\xE7" + run(20), 40, true}, Case{run(5) + "\\xA1\\xE7" + run(5), 10, true},
-          Case{run(20) + "#s024#\\xA1\\xE7" + run(20) + "#s024#", 40, true},
-          Case{run(5) + "#s24#\\xA1\\xE7" + run(5) + "#s24#", 10, true},
-          Case{run(5, " ") + "\\xA1\\xE7" + run(5, " "), 10, true}, Case{run(40), 40, false}}) {
+         {Case{run(20) + br + run(20), 40, true, false}, Case{run(5) + br + run(5), 10, true, false},
+          Case{run(20) + "#s024#" + br + run(20) + "#s024#", 40, true, false},
+          Case{run(5) + "#s24#" + br + run(5) + "#s24#", 10, true, false},
+          Case{run(5, " ") + br + run(5, " "), 10, true, false}, Case{run(40), 40, false, false},
+          Case{run(35), 35, false, false}, Case{run(35) + br + run(35), 70, true, false},
+          Case{run(36) + br + run(5), 41, false, true},
+          Case{run(5) + br + run(5) + br + run(5), 15, false, true}, Case{run(75), 75, false, true}}) {
         SCOPED_TRACE(c.text);
         show(c.text);
+        EXPECT_EQ(inkInRows(490, 520) > 0, c.threeLines);
         EXPECT_GT(inkInRows(520, 544), 0);
         EXPECT_GT(inkInRows(544, 568), 0);
         EXPECT_EQ(inkInRows(568, 576), 0);
