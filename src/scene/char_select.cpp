@@ -83,9 +83,9 @@ bool CScriptMng::ModeCharSelect() {
     if (m_hoverItem == 0)
         ScreenRightClick();
     m_prevHoverButton = m_hoverButton;
-    m_hoverButton = GetWindowButtonAt();
+    m_hoverButton = SelectionButtonAt();
     ScreenButtonInput(m_hoverButton);
-    DrawIcon(m_hoverButton);
+    DrawSelectionButton(m_hoverButton);
     ScreenButtonAction(m_hoverButton);
     DrawAutoSkipIndicator();
     if (g_pGameMain != nullptr && g_pGameMain->scene != kSceneCharSelect)

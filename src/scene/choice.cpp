@@ -219,7 +219,7 @@ bool CScriptMng::ModeChoice() {
             if (m_choiceHover == 0) {
                 ScreenRightClick();
                 m_prevHoverButton = m_hoverButton;
-                m_hoverButton = GetWindowButtonAt();
+                m_hoverButton = SelectionButtonAt();
             }
             if (InteractiveWindowHiding(*this))
                 break;
@@ -299,7 +299,7 @@ bool CScriptMng::ModeChoice() {
             CDIB32::Blt(g_ScreenSurface, 0, 416, g_Layers[0], 0, 416, kScreenWidth, kScreenHeight - 416);
             if (HasBottomWindow())
                 DrawMsgWindowBand(g_ScreenSurface);
-            DrawIcon(m_hoverButton);
+            DrawSelectionButton(m_hoverButton);
             ScreenButtonAction(m_hoverButton);
             DrawAutoSkipIndicator();
             break;

@@ -75,7 +75,7 @@ bool CScriptMng::ModeItemSelect() {
             if (m_hoverItem == 0) {
                 ScreenRightClick();
                 m_prevHoverButton = m_hoverButton;
-                m_hoverButton = GetWindowButtonAt();
+                m_hoverButton = SelectionButtonAt();
             }
             if (InteractiveWindowHiding(*this))
                 break;
@@ -93,7 +93,7 @@ bool CScriptMng::ModeItemSelect() {
             CDIB32::Blt(g_ScreenSurface, 0, 438, g_Layers[0], 0, 438, kScreenWidth, kScreenHeight - 438);
             if (HasBottomWindow())
                 DrawMsgWindowBand(g_ScreenSurface);
-            DrawIcon(m_hoverButton);
+            DrawSelectionButton(m_hoverButton);
             ScreenButtonAction(m_hoverButton);
             DrawAutoSkipIndicator();
             break;

@@ -38,6 +38,54 @@ uint16_t CaptionLineX(size_t bytes) {
     return static_cast<uint16_t>(400 - static_cast<int32_t>(line / 2) * 11);
 }
 
+// The lines a caption of `length` bytes takes, as its layout breaks them: at its forced breaks and
+// where a line grows past its width (a line-start character stays on the full line). A line the text
+// only wraps to, with nothing drawn on it, does not count.
+int CaptionLines(const char* text, size_t length) {
+    int breaks = 0, lines = 0, units = 0;
+    bool rubyOpen = false;
+    for (size_t i = 0; i < length;) {
+        const char* p = text + i;
+        if (*p == '#' || (*p == '<' && rubyOpen)) {
+            // A tag up to its closing '#', a ruby reading up to its '>'.
+            const void* end = std::memchr(p + 1, *p == '#' ? '#' : '>', length - i - 1);
+            i = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) + 1 : length;
+            rubyOpen = rubyOpen && *p != '<';
+            continue;
+        }
+        if (*p == '<') {
+            rubyOpen = true;
+            ++i;
+            continue;
+        }
+        if (IsMarkCodeA(p)) {
+            i += 2;
+            ++breaks;
+            units = 0;
+            continue;
+        }
+        const int bytes = msgtext::CharBytes(p);
+        i += static_cast<size_t>(bytes);
+        units += bytes;
+        lines = breaks + 1;
+        if (InlineIconAt(text + i) >= 0) {
+            i += 4;
+            units += 4;
+        }
+        if (IsMarkCodeA(text + i)) {
+            i += 2;
+            ++breaks;
+            units = 0;
+        } else if (units > kLineLimit[2]) {
+            if (i < length && IsKinsokuChar(text + i))
+                i += static_cast<size_t>(msgtext::CharBytes(text + i));
+            ++breaks;
+            units = 0;
+        }
+    }
+    return lines;
+}
+
 uint8_t Scene() {
     return g_pGameMain ? g_pGameMain->scene : 0;
 }
@@ -539,7 +587,10 @@ bool CScriptMng::ModeMessageWindow(const char* text) {
             if (result == 0)
                 return true;
             if (vertical) {
-                m_textX = static_cast<uint16_t>(m_textX - kColumnStep);
+                // The next message starts in the next column; a message that ended on a break (or on
+                // a wait after a full column) has moved there already and leaves no empty column.
+                if (m_textY != kColumnTopY)
+                    m_textX = static_cast<uint16_t>(m_textX - kColumnStep);
                 SetFullRect();
             }
             PageDone(*this, now);
@@ -571,6 +622,9 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
         case 1: {
             if (g_ScreenSurface != nullptr)
                 g_ScreenSurface->FillRect(0, 490, 1024, 110, 0);
+            // The click wait keeps the new band's corner once the caption is drawn; until then it is
+            // black.
+            ReplaceSurface(g_pScriptUiSurfaces[kUiCaptionCorner], nullptr);
             const size_t length = strnlen(text, kMsgTextSize - 1);
             // The first forced break, searched character by character (tags and one-byte characters
             // may stand before it); the text's end when there is none.
@@ -578,13 +632,15 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
             while (i < length && !IsMarkCodeA(text + i))
                 i += static_cast<size_t>(msgtext::CharBytes(text + i));
             // One line at y 530, centred on the whole text; a caption of two lines starts at 518,
-            // where its second one still fits above the screen's bottom edge, centred on its first.
+            // where its second one still fits above the screen's bottom edge, centred on its first;
+            // one of three or more lines 24 px higher still, at the band's top. The band holds three:
+            // a fourth line falls at y 566, its glyphs cut by the screen's bottom edge.
             if (length <= 70 && i >= length) {
                 m_textY = 530;
                 m_textX = CaptionLineX(length);
             } else {
                 m_textX = CaptionLineX(i);
-                m_textY = 518;
+                m_textY = CaptionLines(text, length) >= 3 ? 518 - kCaptionLineStep : 518;
             }
             m_textIndex = 0;
             m_lineUnits = 0;
@@ -600,6 +656,15 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
             }
             if (result == 2)
                 return true;
+            // The click-wait icon's corner as the caption left it: its lines may reach into it.
+            auto* corner = new CDIB32();
+            if (g_ScreenSurface != nullptr && corner->Create(m_hWnd, kCaptionCornerW, kCaptionCornerH, 24)) {
+                kestrel::fx::CopyClipped(corner, 0, 0, g_ScreenSurface, kCaptionCornerX, kCaptionCornerY,
+                                         kCaptionCornerW, kCaptionCornerH);
+                ReplaceSurface(g_pScriptUiSurfaces[kUiCaptionCorner], corner);
+            } else {
+                delete corner;
+            }
             // The AUTO delay counts from this page.
             PageDone(*this, now);
             return true;

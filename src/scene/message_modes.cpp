@@ -34,6 +34,15 @@ bool NewestRowHasVoice() {
         (g_pGameMain->backlogCount > kBacklogMax ? kBacklogMax : g_pGameMain->backlogCount) - 1;
     return g_pGameMain->backlogVoice[row][0] != '\0';
 }
+// The first button of `table` whose rectangle holds the pointer, 0 for none.
+uint8_t ButtonUnderPointer(const MsgButton* table, int count) {
+    if (g_pMouse == nullptr)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (InRect(table[i].hit, g_pMouse->state.x, g_pMouse->state.y))
+            return static_cast<uint8_t>(i + 1);
+    return 0;
+}
 } // namespace
 
 // ---- Buttons --------------------------------------------------------------------------------------
@@ -42,13 +51,8 @@ uint8_t CScriptMng::GetMsgButtonAt() {
     if (m_skipRead != 0 || m_autoMode != 0 || g_pMouse == nullptr)
         return 0;
     const bool vertical = m_windowStyle == 1;
-    const MsgButton* table = vertical ? kVerticalButtons : kHorizontalButtons;
-    const int count = vertical ? kVerticalButtonCount : kHorizontalButtonCount;
-    const int32_t x = g_pMouse->state.x, y = g_pMouse->state.y;
-    uint8_t n = 0;
-    for (int i = 0; i < count && n == 0; ++i)
-        if (InRect(table[i].hit, x, y))
-            n = static_cast<uint8_t>(i + 1);
+    const uint8_t n = vertical ? ButtonUnderPointer(kVerticalButtons, kVerticalButtonCount)
+                               : ButtonUnderPointer(kHorizontalButtons, kHorizontalButtonCount);
     if (n == 0)
         return 0;
     bool enabled = true;
@@ -89,31 +93,38 @@ uint8_t CScriptMng::GetMsgButtonAt() {
     return enabled ? n : 0;
 }
 
-uint8_t CScriptMng::GetWindowButtonAt() {
-    if (g_pMouse == nullptr)
-        return 0;
-    uint8_t n = 0;
-    for (int i = 0; i < kHorizontalButtonCount && n == 0; ++i)
-        if (InRect(kHorizontalButtons[i].hit, g_pMouse->state.x, g_pMouse->state.y))
-            n = static_cast<uint8_t>(i + 1);
-    bool enabled = true;
+bool CScriptMng::ScreenButtonEnabled(uint8_t n) {
+    if (n == 0)
+        return false;
     const uint8_t scene = Scene();
     if (m_inReplay == 0) {
         if (n == 9)
-            enabled = scene == kSceneMessage ? m_msgStep == 3 : scene == kSceneChoice ? m_msgStep == 1 : true;
-        else if (n == 7)
-            enabled = m_windowFrame != 0;
-        else if (n == 8)
-            enabled = false;
-        else if (n == 1)
-            enabled = g_SystemData.skipUnread != 0 || MessageRead();
-    } else {
-        if (n == 9)
-            enabled = m_msgStep == 3;
-        else if (n == 3 || n == 4 || n == 7 || n == 8)
-            enabled = false;
+            return scene == kSceneMessage ? m_msgStep == 3 : scene == kSceneChoice ? m_msgStep == 1 : true;
+        if (n == 7)
+            return m_windowFrame != 0;
+        if (n == 8)
+            return false;
+        if (n == 1)
+            return g_SystemData.skipUnread != 0 || MessageRead();
+        return true;
     }
-    return enabled ? n : 0;
+    if (n == 9)
+        return m_msgStep == 3;
+    return !(n == 3 || n == 4 || n == 7 || n == 8);
+}
+
+uint8_t CScriptMng::GetWindowButtonAt() {
+    const uint8_t n = ButtonUnderPointer(kHorizontalButtons, kHorizontalButtonCount);
+    return ScreenButtonEnabled(n) ? n : 0;
+}
+
+uint8_t CScriptMng::SelectionButtonAt() {
+    if (HasBottomWindow())
+        return GetWindowButtonAt();
+    if (m_windowStyle != 1)
+        return 0;
+    const uint8_t n = HorizontalButtonOf(ButtonUnderPointer(kVerticalButtons, kVerticalButtonCount));
+    return ScreenButtonEnabled(n) ? n : 0;
 }
 
 namespace {
@@ -134,6 +145,22 @@ bool CScriptMng::DrawMsgButton(uint8_t button) {
 
 bool DrawIcon(uint8_t button) {
     return DrawButtonFrom(kHorizontalButtons, kHorizontalButtonCount, button);
+}
+
+void CScriptMng::DrawSelectionButton(uint8_t button) {
+    if (HasBottomWindow()) {
+        DrawIcon(button);
+        return;
+    }
+    if (m_windowStyle != 1 || g_ScreenSurface == nullptr)
+        return;
+    // The selections restore only the window band every frame; the vertical bar reaches above it.
+    if (g_Layers[0] != nullptr)
+        CDIB32::Blt(g_ScreenSurface, kVerticalBarLeft, kVerticalBarTop, g_Layers[0], kVerticalBarLeft,
+                    kVerticalBarTop, 1024 - kVerticalBarLeft, 576 - kVerticalBarTop);
+    for (uint8_t n = 1; n <= kVerticalButtonCount; ++n)
+        if (button != 0 && HorizontalButtonOf(n) == button)
+            DrawButtonFrom(kVerticalButtons, kVerticalButtonCount, n);
 }
 
 // A click while SKIP or AUTO runs only stops them; the press of the bar goes with them.
@@ -277,8 +304,13 @@ bool CScriptMng::ComposeMsgScene() {
         return true;
     }
     if (m_windowStyle == 2) {
-        screen->FillRect(740, 544, 60, 56, 0);
-        DrawClickWait(740, 552);
+        // The icon's last frame goes: the corner comes back as the caption drew it (black before).
+        if (CDIB32* corner = g_pScriptUiSurfaces[kUiCaptionCorner])
+            CDIB32::Blt(screen, kCaptionCornerX, kCaptionCornerY, corner, 0, 0, kCaptionCornerW,
+                        kCaptionCornerH);
+        else
+            screen->FillRect(kCaptionCornerX, kCaptionCornerY, kCaptionCornerW, kCaptionCornerH, 0);
+        DrawClickWait(kCaptionCornerX, kCaptionCornerY + 8);
         return true;
     }
     if (m_windowStyle == 1) {

@@ -25,6 +25,9 @@ void DrawInlineIcon(class CDIB32* target, int n, int32_t x, int32_t y, bool alph
 
 // Draws window button `button` (1..10) highlighted from the horizontal bar, whatever the style.
 bool DrawIcon(uint8_t button);
+// The caption band's corner in which its click-wait icon animates (x, y, width, height).
+inline constexpr int32_t kCaptionCornerX = 740, kCaptionCornerY = 544, kCaptionCornerW = 60,
+                         kCaptionCornerH = 56;
 // Draws the bottom window band onto `screen` at y 448: the text surface (window picture and glyphs),
 // then the name plate, each with its alpha; a missing surface is left out.
 void DrawMsgWindowBand(class CDIB32* screen);

@@ -22,6 +22,13 @@ inline constexpr MsgButton kHorizontalButtons[kHorizontalButtonCount] = {
     {{911, 457, 939, 482}, 907, 455, 116, 0, 35, 30},  {{949, 457, 968, 482}, 947, 455, 151, 0, 23, 30},
     {{978, 457, 1000, 482}, 975, 455, 174, 0, 27, 30}, {{676, 464, 690, 473}, 671, 455, 201, 0, 24, 30},
     {{699, 464, 713, 473}, 695, 455, 225, 0, 23, 30},  {{722, 464, 736, 473}, 718, 455, 248, 0, 22, 30}};
+// The horizontal bar's number of the button that vertical button `n` stands for: the vertical bar has
+// no notebook button, so its buttons 7 to 9 (voice replay, hiding, backlog) are the horizontal 8 to 10.
+inline constexpr uint8_t HorizontalButtonOf(uint8_t n) {
+    return n >= 7 && n <= 9 ? static_cast<uint8_t>(n + 1) : n;
+}
+inline constexpr int32_t kVerticalBarLeft = 976, kVerticalBarTop = 298; // the bar's picture on the page
+
 inline constexpr MsgButton kVerticalButtons[kVerticalButtonCount] = {
     {{985, 376, 1003, 400}, 976, 372, 0, 0, 36, 32},   {{981, 415, 1008, 432}, 976, 411, 36, 0, 36, 26},
     {{983, 445, 1007, 464}, 976, 441, 72, 0, 36, 27},  {{983, 478, 1007, 496}, 976, 473, 108, 0, 36, 27},

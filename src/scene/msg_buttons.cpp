@@ -8,6 +8,7 @@
 #include "graphics/dib32.h"
 #include "graphics/surfaces.h"
 #include "scene/choice_window.h"
+#include "scene/msg_button_layout.h"
 #include "screens/screen_object.h"
 #include "screens/system_data.h"
 #include "script/ops_sound.h"
@@ -231,19 +232,11 @@ bool CScriptMng::MsgWndButtonAction(uint8_t /*hover*/) {
         m_autoMode = 1;
         return true;
     }
-    if (m_windowStyle == 1) {
-        // The vertical style: 7 replays the voice, 8 hides the window, 9 opens the backlog.
-        if (b == kNote)
-            Act(*this, kButton8, true);
-        else if (b == kButton8)
-            Act(*this, kButton9, true);
-        else if (b == kButton9)
-            Act(*this, kBacklogButton, true);
-        else
-            Act(*this, b, true);
-        return true;
-    }
-    Act(*this, b, false);
+    // The vertical style: 7 replays the voice, 8 hides the window, 9 opens the backlog.
+    if (m_windowStyle == 1)
+        Act(*this, HorizontalButtonOf(b), true);
+    else
+        Act(*this, b, false);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "graphics/pixel_effects.h"
 #include "graphics/surfaces.h"
 #include "platform/clock.h"
+#include "scene/msg_button_layout.h"
 #include "scene/sequence_surfaces.h"
 #include "scene/transition.h"
 #include "script/script_mng.h"
@@ -18,8 +19,6 @@ namespace seq = kestrel::sequence;
 
 namespace {
 
-inline constexpr int32_t kButtonBarX = 976;
-inline constexpr int32_t kButtonBarY = 298;
 inline constexpr int32_t kWindowTop = 448;
 // The change into the vertical style fades over a fixed time, whatever the mode duration holds.
 inline constexpr uint32_t kStyleFadeMs = 500;
@@ -38,7 +37,8 @@ void kestrel::transition::DrawVerticalWindow(CDIB32* dst) {
     if (CDIB32* panel = g_TextSurface)
         CDIB32::BltAlpha(dst, 0, 0, panel, 0, 0, panel->GetWidth(), panel->GetHeight());
     if (CDIB32* bar = g_NamePlateSurface)
-        CDIB32::BltAlpha(dst, kButtonBarX, kButtonBarY, bar, 0, 0, bar->GetWidth(), bar->GetHeight());
+        CDIB32::BltAlpha(dst, kVerticalBarLeft, kVerticalBarTop, bar, 0, 0, bar->GetWidth(),
+                         bar->GetHeight());
 }
 
 bool CScriptMng::ModeTransition37() {
@@ -95,7 +95,7 @@ bool CScriptMng::ModeTransition41() {
                 CDIB32::BltAlphaFade(incoming, 0, 0, window, 0, 0, window->GetWidth(), window->GetHeight(),
                                      MsgWindowBlendLevel());
             if (CDIB32* bar = g_NamePlateSurface)
-                CDIB32::BltAlpha(incoming, kButtonBarX, kButtonBarY, bar, 0, 0, bar->GetWidth(),
+                CDIB32::BltAlpha(incoming, kVerticalBarLeft, kVerticalBarTop, bar, 0, 0, bar->GetWidth(),
                                  bar->GetHeight());
             seq::SetLayer(1, incoming);
             m_transStart = now;

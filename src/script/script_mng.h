@@ -69,7 +69,9 @@ enum ScriptUiSurface : int {
     // 1024 x 576: the background of the vertical page as op 65 found it, from which op 76 starts the
     // next page. It is not entry 0: the overlays and the hidden window replace that one in between.
     kUiPageSnapshot = 21,
-    kScriptUiSurfaceCount = 22
+    // 60 x 56: the caption band's corner under its click-wait icon, as the caption drew it
+    kUiCaptionCorner = 22,
+    kScriptUiSurfaceCount = 23
 };
 extern CDIB32* g_pScriptUiSurfaces[kScriptUiSurfaceCount];
 // Names the message scene uses for some of the entries above.
@@ -483,6 +485,11 @@ public:
     int16_t DrawTextLine(const char* message);
     uint8_t GetMsgButtonAt();
     uint8_t GetWindowButtonAt();
+    // The choice, item and character selections' bar: the bottom window's, the vertical page's own
+    // (its button given by its horizontal number), none over a caption. The button under the
+    // pointer, and its highlight.
+    uint8_t SelectionButtonAt();
+    void DrawSelectionButton(uint8_t button);
     bool DrawMsgButton(uint8_t button);
     bool DrawClickWait(int32_t x, int32_t y);
     bool DrawAutoSkipIndicator();
@@ -726,6 +733,8 @@ public:
     // The same three for the interactive screens (choices, items, character selection, commands).
     bool ScreenButtonInput(uint8_t hover);
     bool ScreenButtonAction(uint8_t hover);
+    // Whether the interactive screens' button of horizontal number `n` answers now (0 never does).
+    bool ScreenButtonEnabled(uint8_t n);
     bool ScreenRightClick();
     int16_t m_choiceTop = 0;             // y of the first panel
     RECT m_choiceRects[kChoiceMax] = {}; // hit rectangles of the panels

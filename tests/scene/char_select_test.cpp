@@ -306,15 +306,23 @@ TEST_F(CharSelection, TheEffectsOptionCutsTheBlinkShortAndTheEffectSkipByteDoesN
 }
 
 // The bottom window shows under the panel in the styles that have one; over a vertical page or a
-// caption the band shows the picture.
+// caption the band shows the picture, and the pointer at the bottom bar's AUTO button lights none.
 TEST_F(CharSelection, TheBottomWindowShowsUnderThePanelInTheStylesThatHaveOne) {
-    constexpr uint32_t kText = 0x777777, kPlate = 0x445566;
+    constexpr uint32_t kText = 0x777777, kPlate = 0x445566, kLit = 0x00C000;
     PaintWindowBand(kText, kPlate);
+    auto* buttons = new CDIB32();
+    buttons->Create(nullptr, 400, 60, 32);
+    buttons->FillRect(0, 0, 400, 60, 0xFF000000 | kLit);
+    ReplaceSurface(g_pScriptUiSurfaces[kUiWindowButtons], buttons);
     for (uint8_t style : {0, 1, 2}) {
         SCOPED_TRACE(int(style));
         engine().m_windowStyle = style;
+        g_pMouse->state.x = 800;
+        g_pMouse->state.y = 470;
         Step();
         EXPECT_EQ(PixelAt(g_ScreenSurface, 100, 500), style == 0 ? kPlate : kBackground);
         EXPECT_EQ(PixelAt(g_ScreenSurface, 500, 500), style == 0 ? kText : kBackground);
+        EXPECT_EQ(PixelAt(g_ScreenSurface, 800, 470) == kLit, style == 0);
     }
+    ReplaceSurface(g_pScriptUiSurfaces[kUiWindowButtons], nullptr);
 }

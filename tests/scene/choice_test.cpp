@@ -276,16 +276,49 @@ TEST_F(ChoiceScene, TheHoveredPanelLightsOnTheTickScreenBlended) {
 }
 
 // The bottom window shows under the panels in the styles that have one; over a vertical page or a
-// caption the band shows the picture.
+// caption the band shows the picture. The bar that answers the pointer is the one the style shows:
+// the bottom window's (its AUTO button at (800, 470)), the vertical page's (its save button at
+// (995, 455)), none over a caption; its button lights and its click acts, no other.
 TEST_F(ChoiceScene, TheBottomWindowShowsUnderThePanelsInTheStylesThatHaveOne) {
-    constexpr uint32_t kText = 0x777777, kPlate = 0x445566;
+    constexpr uint32_t kText = 0x777777, kPlate = 0x445566, kLit = 0x00C000;
     PaintWindowBand(kText, kPlate);
-    for (uint8_t style : {0, 1, 2}) {
-        SCOPED_TRACE(int(style));
-        engine().m_windowStyle = style;
+    auto* buttons = new CDIB32();
+    buttons->Create(nullptr, 400, 60, 32);
+    buttons->FillRect(0, 0, 400, 60, 0xFF000000 | kLit);
+    ReplaceSurface(g_pScriptUiSurfaces[kUiWindowButtons], buttons);
+    const struct {
+        uint8_t style;
+        int32_t x, y;
+        bool lit, autoOn;
+        SceneId scene; // after the click
+    } cases[] = {{0, 800, 470, true, true, kSceneChoice},
+                 {1, 800, 470, false, false, kSceneChoice},
+                 {2, 800, 470, false, false, kSceneChoice},
+                 {1, 995, 455, true, false, kSceneSave},
+                 {0, 995, 455, false, false, kSceneChoice}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.style) << " at " << c.x << ", " << c.y);
+        engine().m_windowStyle = c.style;
+        engine().m_autoMode = 0;
         StartChoice(1);
         engine().ModeChoice();
-        EXPECT_EQ(PixelAt(100, 500), style == 0 ? kPlate : 0x203040u);
-        EXPECT_EQ(PixelAt(500, 500), style == 0 ? kText : 0x203040u);
+        EXPECT_EQ(PixelAt(100, 500), c.style == 0 ? kPlate : 0x203040u);
+        EXPECT_EQ(PixelAt(500, 500), c.style == 0 ? kText : 0x203040u);
+        mouse_->state.x = c.x;
+        mouse_->state.y = c.y;
+        engine().ModeChoice();
+        int lit = 0;
+        for (int32_t y = 416; y < 576; ++y)
+            for (int32_t x = 640; x < 1024; ++x)
+                lit += PixelAt(x, y) == kLit;
+        EXPECT_EQ(PixelAt(c.x, c.y) == kLit, c.lit);
+        EXPECT_EQ(lit > 0, c.lit);
+        mouse_->state.left = 1;
+        engine().ModeChoice();
+        EXPECT_EQ(engine().m_autoMode != 0, c.autoOn);
+        EXPECT_EQ(game().scene, c.scene);
+        game().scene = kSceneChoice;
     }
+    engine().m_autoMode = 0;
+    ReplaceSurface(g_pScriptUiSurfaces[kUiWindowButtons], nullptr);
 }

@@ -402,11 +402,29 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
         g_Layers[0]->FillRect(0, 0, 1024, 576, 0);
         g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
     }
-    // The vertical page redraw and the text-page command: column x 920, pen y 2 + 22.
-    std::strcpy(game().backlogText[0], "\xD2\xBB\x81\xE8"
-                                       "01\xD2\xBB");
+    // The vertical page redraw and the text-page command, in the vertical font: column x 920, pen y
+    // 2 + 22. After the icon the pen goes 24 down and the column counts 4 units more, so that of the
+    // 21 characters behind it the last stands at the top of column 878.
+    std::string row = "\xD2\xBB\x81\xE8"
+                      "01";
+    for (int i = 0; i < 21; ++i)
+        row += "\xD2\xBB";
+    std::strcpy(game().backlogText[0], row.c_str());
     game().backlogCount = 1;
     engine().m_lineCount = 1;
+    g_GlyphFont = new CGlyphFont(nullptr);
+    g_GlyphFont->SetFont(22, 1);
+    // The lowest row of glyph ink (grey, outline included) in the column at `x`, or -1.
+    auto lowestGlyphRow = [](CDIB32* s, int32_t x) {
+        int32_t lowest = -1;
+        for (int32_t y = 0; y < s->GetHeight(); ++y)
+            for (int32_t dx = -4; dx < 26; ++dx) {
+                const uint32_t c = PixelAt(s, x + dx, y);
+                if (c != 0 && c >> 16 == (c & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF))
+                    lowest = y;
+            }
+        return lowest;
+    };
     CDIB32 page;
     page.Create(nullptr, 1024, 576, 24);
     engine().RedrawMessagePage(&page);
@@ -415,6 +433,13 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
     Start("TextPage\nExitToMenu\n");
     Step();
     EXPECT_EQ(corner(g_Layers[1]), std::make_pair(918, 46));
+    for (int32_t x : {920, 878}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(lowestGlyphRow(&page, x), 0);
+        EXPECT_NEAR(lowestGlyphRow(g_Layers[1], x), lowestGlyphRow(&page, x), 2);
+    }
+    delete g_GlyphFont;
+    g_GlyphFont = nullptr;
     ReplaceSurface(g_Layers[1], nullptr);
     ReplaceSurface(g_Layer1Backup[1], nullptr);
     ReplaceSurface(g_pScriptUiSurfaces[kUiInlineIcons], nullptr);
@@ -423,7 +448,8 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
 // A caption of two lines shows its second line whole, 24 pixels below the first and centred alike,
 // however long it is and whatever markup or one-byte characters stand before the break; a caption
 // too long for one line and without a break shows every character, its second line 24 pixels down;
-// a ruby reading shows above its base.
+// a caption of three lines starts 24 pixels higher (its first line's ink above row 520); the
+// click-wait icon's corner keeps the glyphs that reach into it; a ruby reading shows above its base.
 TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(24, 0);
@@ -440,6 +466,8 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
         g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
         Start("Message \"" + text + "\"\nExitToMenu\n");
         StepUntilClickWait(10, 0);
+        ReplaceSurface(g_pScriptUiSurfaces[kUiClickWait], nullptr); // the corner as the frame leaves it
+        engine().ComposeMsgScene();
         Click();
         Step();
     };
@@ -454,16 +482,22 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     struct Case {
         std::string text;
         int glyphs;
-        bool twinLines; // the second line the same as the first
+        bool twinLines; // the lines at rows 520 and 544 alike
+        bool threeLines;
     };
+    const std::string br = "\\xA1\\xE7";
     // The glyphs' ink lies in rows y + 4 to y + 25 of their line.
     for (const Case& c :
-         {Case{run(20) + "\\xA1\\xE7" + run(20), 40, true}, Case{run(5) + "\\xA1\\xE7" + run(5), 10, true},
-          Case{run(20) + "#s024#\\xA1\\xE7" + run(20) + "#s024#", 40, true},
-          Case{run(5) + "#s24#\\xA1\\xE7" + run(5) + "#s24#", 10, true},
-          Case{run(5, " ") + "\\xA1\\xE7" + run(5, " "), 10, true}, Case{run(40), 40, false}}) {
+         {Case{run(20) + br + run(20), 40, true, false}, Case{run(5) + br + run(5), 10, true, false},
+          Case{run(20) + "#s024#" + br + run(20) + "#s024#", 40, true, false},
+          Case{run(5) + "#s24#" + br + run(5) + "#s24#", 10, true, false},
+          Case{run(5, " ") + br + run(5, " "), 10, true, false}, Case{run(40), 40, false, false},
+          Case{run(35), 35, false, false}, Case{run(35) + br + run(35), 70, true, false},
+          Case{run(36) + br + run(5), 41, false, true},
+          Case{run(5) + br + run(5) + br + run(5), 15, false, true}, Case{run(75), 75, false, true}}) {
         SCOPED_TRACE(c.text);
         show(c.text);
+        EXPECT_EQ(inkInRows(490, 520) > 0, c.threeLines);
         EXPECT_GT(inkInRows(520, 544), 0);
         EXPECT_GT(inkInRows(544, 568), 0);
         EXPECT_EQ(inkInRows(568, 576), 0);
@@ -565,7 +599,9 @@ TEST_F(MessageScene, TheClickWaitIconStepsThroughItsFramesAtItsPeriod) {
 // A vertical column filled exactly breaks when the next character, ruby base or wait comes, live
 // as in the page redraw and the text-page command: whatever markup, forced break or message end
 // lies between, the next character stands at the top of the next column (x 878), none in the one
-// after it, and a ruby whose base ends the column keeps its reading (right of column 920).
+// after it, and a ruby whose base ends the column keeps its reading (right of column 920). A message
+// that ends on a forced break, or on a wait after a full column, leaves no empty column before the
+// next one either; and the page laid out again for the configuration is the page as it stood.
 TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(22, 1);
@@ -584,13 +620,17 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     struct Case {
         std::vector<std::string> messages;
         bool reading;
+        int columns; // the columns the page fills from x 920
     };
     engine().m_windowStyle = 1;
     g_SystemData.messageSpeed = 100;
-    for (const Case& c : {Case{{column, one}, false}, Case{{column + "#s22#", one}, false},
-                          Case{{column + "#s22#\\xA1\\xE7" + one}, false},
-                          Case{{"<" + column + "<" + one + ">" + one}, true}}) {
-        SCOPED_TRACE(c.messages[0].substr(c.messages[0].size() - 12));
+    const std::string ended = one + one + "\\xA1\\xE7"; // two characters and a forced break
+    for (const Case& c : {Case{{column, one}, false, 2}, Case{{column + "#s22#", one}, false, 2},
+                          Case{{column + "#s22#\\xA1\\xE7" + one}, false, 2},
+                          Case{{"<" + column + "<" + one + ">" + one}, true, 2}, Case{{ended, one}, false, 2},
+                          Case{{column + "\\x81\\xAB", one}, false, 2}, Case{{ended, one, one}, false, 3}}) {
+        SCOPED_TRACE(c.messages[0].substr(c.messages[0].size() - 12) + " +" +
+                     std::to_string(c.messages.size()));
         std::string script;
         for (const std::string& m : c.messages)
             script += "Message \"" + m + "\"\n";
@@ -599,9 +639,30 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
         game().backlogCount = 0;
         g_Layers[0]->FillRect(0, 0, 1024, 576, 0);
         g_Layers[1]->FillRect(0, 0, 1024, 576, 0);
+        ReplaceSurface(g_Layer1Backup[1], BlankScreen(nullptr, 0)); // the page's background
         Start(script + "TextPage\nExitToMenu\n");
         for (size_t m = 0; m < c.messages.size(); ++m) {
-            StepUntilClickWait(5, 0);
+            // On to the message's click wait, passing its in-page waits with a click.
+            for (int i = 0; i < 8 && !(game().scene == kSceneMessage && engine().m_msgStep == 3); ++i) {
+                if (game().scene == kSceneClickWait) {
+                    Click();
+                    engine().ModeClickWait();
+                } else {
+                    Step();
+                }
+            }
+            if (m + 1 == c.messages.size()) {
+                // The configuration lays the page out again at the last message's click wait.
+                auto columnTops = [&] {
+                    std::vector<int> tops;
+                    for (int32_t x = 920; x > 920 - 42 * 4; x -= 42)
+                        tops.push_back(ink(g_Layers[0], x, x + 22, 30) > 0);
+                    return tops;
+                };
+                const std::vector<int> before = columnTops();
+                engine().RelayoutMessageWindow();
+                EXPECT_EQ(columnTops(), before);
+            }
             Click();
             Step();
         }
@@ -610,8 +671,9 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
         engine().RedrawMessagePage(&redrawn);
         Step(); // the text page onto layer 1
         for (CDIB32* page : {g_Layers[0], &redrawn, g_Layers[1]}) {
-            EXPECT_GT(ink(page, 878, 900, 30), 0);
-            EXPECT_EQ(ink(page, 836, 858, 30), 0);
+            for (int k = 1; k < c.columns; ++k)
+                EXPECT_GT(ink(page, 920 - 42 * k, 942 - 42 * k, 30), 0) << k;
+            EXPECT_EQ(ink(page, 920 - 42 * c.columns, 942 - 42 * c.columns, 30), 0);
             EXPECT_EQ(ink(page, 944, 970, 576) > 0, c.reading);
         }
     }
