@@ -246,10 +246,11 @@ TEST_F(ScriptFlow, JumpScriptLoadsTheOtherScriptAndClearsThePictureRecords) {
     EXPECT_EQ(game().layerPictureNames[0][0], '\0');
     EXPECT_STREQ(game().layerPictureNames[1], "bmp\\bg.bmp") << "its picture is still shown";
     EXPECT_EQ(game().layerPictureNames[4][0], '\0');
-    EXPECT_EQ(game().charBasePictureNames[14][0], '\0');
-    EXPECT_EQ(game().charSlotX[14], 0);
-    EXPECT_EQ(game().charSlotShown[14], 0);
-    EXPECT_EQ(game().charSlotPicture[14], 0);
+    // The characters drawn into layer 1 stay on the screen with it, and so do their records.
+    EXPECT_STREQ(game().charBasePictureNames[14], "chara\\c.bmp");
+    EXPECT_EQ(game().charSlotX[14], 300);
+    EXPECT_EQ(game().charSlotShown[14], 1);
+    EXPECT_EQ(game().charSlotPicture[14], 3);
     EXPECT_EQ(g_Layers[2], nullptr);
     EXPECT_EQ(g_Layers[9], nullptr);
 }
