@@ -80,7 +80,53 @@ bool SkippingMessages() {
     return g_pScriptMng->m_skipRead && IsMessageRead(g_pScriptMng->m_msgId);
 }
 
+// The script engine's steps that take nothing from the frame, by their scene.
+constexpr struct {
+    SceneId scene;
+    ScriptStep step;
+} kScriptSteps[] = {
+    {kSceneChoice, &CScriptMng::ModeChoice},
+    {kSceneWindowFade, &CScriptMng::ModeWindowFade},
+    {kSceneEyeScreen, &CScriptMng::ModeEyeScreen},
+    {kSceneVoiceWait, &CScriptMng::ModeVoiceWait},
+    {kSceneScreenEffect, &CScriptMng::ModeScreenEffect},
+    {kScenePictureSequence, &CScriptMng::ModePictureSequence},
+    {kSceneColorTransition, &CScriptMng::ModeColorTransition},
+    {kSceneTransition37, &CScriptMng::ModeTransition37},
+    {kSceneSpriteAnim, &CScriptMng::ModeSpriteAnim},
+    {kSceneTransition39, &CScriptMng::ModeTransition39},
+    {kSceneNop40, &CScriptMng::ModeNop40},
+    {kSceneTransition41, &CScriptMng::ModeTransition41},
+    {kSceneNop42, &CScriptMng::ModeNop42},
+    {kSceneEyeSequence, &CScriptMng::ModeEyeSequence},
+    {kSceneAnnScreen, &CScriptMng::ModeAnnScreen},
+    {kSceneWaitClick, &CScriptMng::ModeWaitClick},
+    {kSceneWaitVoice, &CScriptMng::ModeWaitVoice},
+    {kSceneStopVoice, &CScriptMng::ModeStopVoice},
+    {kSceneClickWait, &CScriptMng::ModeClickWait},
+    {kSceneFrameZoom, &CScriptMng::ModeFrameZoom},
+    {kSceneFlash, &CScriptMng::ModeFlash},
+    {kSceneWaitSe, &CScriptMng::ModeWaitSe},
+    {kSceneMap, &CScriptMng::ModeMap},
+    {kSceneCommand, &CScriptMng::ModeCommand},
+    {kSceneLegwork, &CScriptMng::ModeLegwork},
+    {kSceneTalkStart, &CScriptMng::ModeTalkStart},
+    {kSceneLegworkEnd, &CScriptMng::ModeLegworkEnd},
+    {kSceneCharSelect, &CScriptMng::ModeCharSelect},
+    {kSceneKeywordList, &CScriptMng::ModeKeywordList},
+    {kSceneSearch, &CScriptMng::ModeSearch},
+    {kSceneItemSelect, &CScriptMng::ModeItemSelect},
+    {kSceneSearchInventory, &CScriptMng::ModeSearchInventory},
+};
+
 } // namespace
+
+ScriptStep ScriptStepOf(SceneId scene) {
+    for (const auto& row : kScriptSteps)
+        if (row.scene == scene)
+            return row.step;
+    return nullptr;
+}
 
 void CopyGameText(char* dst, size_t size, const char* src) {
     if (!dst || size == 0)
@@ -202,107 +248,13 @@ bool CGameMain::Frame() {
                     case kSceneQuake:
                         s->ModeQuake(s->m_modeKind, s->m_modeTime);
                         break;
-                    case kSceneChoice:
-                        s->ModeChoice();
-                        break;
-                    case kSceneWindowFade:
-                        s->ModeWindowFade();
-                        break;
-                    case kSceneEyeScreen:
-                        s->ModeEyeScreen();
-                        break;
-                    case kSceneVoiceWait:
-                        s->ModeVoiceWait();
-                        break;
-                    case kSceneScreenEffect:
-                        s->ModeScreenEffect();
-                        break;
-                    case kScenePictureSequence:
-                        s->ModePictureSequence();
-                        break;
-                    case kSceneColorTransition:
-                        s->ModeColorTransition();
-                        break;
                     case kSceneSpeakerLine:
                         s->ModeSpeakerLine(CurrentMessageText());
                         break;
-                    case kSceneTransition37:
-                        s->ModeTransition37();
-                        break;
-                    case kSceneSpriteAnim:
-                        s->ModeSpriteAnim();
-                        break;
-                    case kSceneTransition39:
-                        s->ModeTransition39();
-                        break;
-                    case kSceneNop40:
-                        s->ModeNop40();
-                        break;
-                    case kSceneTransition41:
-                        s->ModeTransition41();
-                        break;
-                    case kSceneNop42:
-                        s->ModeNop42();
-                        break;
-                    case kSceneEyeSequence:
-                        s->ModeEyeSequence();
-                        break;
-                    case kSceneAnnScreen:
-                        s->ModeAnnScreen();
-                        break;
-                    case kSceneWaitClick:
-                        s->ModeWaitClick();
-                        break;
-                    case kSceneWaitVoice:
-                        s->ModeWaitVoice();
-                        break;
-                    case kSceneStopVoice:
-                        s->ModeStopVoice();
-                        break;
-                    case kSceneClickWait:
-                        s->ModeClickWait();
-                        break;
-                    case kSceneFrameZoom:
-                        s->ModeFrameZoom();
-                        break;
-                    case kSceneFlash:
-                        s->ModeFlash();
-                        break;
-                    case kSceneWaitSe:
-                        s->ModeWaitSe();
-                        break;
-                    case kSceneMap:
-                        s->ModeMap();
-                        break;
-                    case kSceneCommand:
-                        s->ModeCommand();
-                        break;
-                    case kSceneLegwork:
-                        s->ModeLegwork();
-                        break;
-                    case kSceneTalkStart:
-                        s->ModeTalkStart();
-                        break;
-                    case kSceneLegworkEnd:
-                        s->ModeLegworkEnd();
-                        break;
-                    case kSceneCharSelect:
-                        s->ModeCharSelect();
-                        break;
-                    case kSceneKeywordList:
-                        s->ModeKeywordList();
-                        break;
-                    case kSceneSearch:
-                        s->ModeSearch();
-                        break;
-                    case kSceneItemSelect:
-                        s->ModeItemSelect();
-                        break;
-                    case kSceneSearchInventory:
-                        s->ModeSearchInventory();
-                        break;
                     default:
-                        break; // no step
+                        if (const ScriptStep step = ScriptStepOf(scene))
+                            (s->*step)();
+                        break; // otherwise no step
                 }
             }
             break;

@@ -141,6 +141,12 @@ public:
 
 extern CGameMain* g_pGameMain;
 
+class CScriptMng;
+// The step of the script engine that scene `scene` runs each frame; null for a scene without one,
+// a scene object's, and the steps that take the message text or the effect's kind and time.
+using ScriptStep = bool (CScriptMng::*)();
+ScriptStep ScriptStepOf(SceneId scene);
+
 // Copies `src` into a field of `size` bytes: at most size - 1 bytes, never splitting a double-byte
 // character (lead byte 0x81..0xFE), always terminated. A null source gives an empty string.
 void CopyGameText(char* dst, size_t size, const char* src);

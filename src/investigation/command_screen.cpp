@@ -177,8 +177,9 @@ bool CScriptMng::ModeCommand() {
             std::memcpy(m_plainText, kCaption, sizeof kCaption);
             LoadPictures();
             std::memcpy(m_categoryRects, kCategoryRects, sizeof kCategoryRects);
-            if (m_investActive != 0)
+            if (m_investActive != 0 && m_gaugeInMapCopy == 0)
                 DrawTimeGauge(g_ScreenSurface);
+            m_gaugeInMapCopy = 0;
             m_investStep = 1;
             break;
         case 1:
@@ -227,6 +228,8 @@ bool CScriptMng::ModeCommand() {
         case 3:
             if (m_hoverRow == 2)
                 Show(g_Layers[0]);
+            else
+                m_gaugeInMapCopy = m_investActive;
             m_investStep = 0;
             DropInput();
             SetScene(m_hoverRow == 2 ? kSceneSearch : kSceneMap);

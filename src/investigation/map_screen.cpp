@@ -260,6 +260,7 @@ bool CScriptMng::ModeMap() {
                 if (loaded) {
                     Click("sys_a002.ogg");
                     SetLayer(kEntrySlot, nullptr);
+                    m_gaugeInMapCopy = 0;
                     if (g_Layers[0] == nullptr)
                         SetLayer(0, NewFilled(kBlack));
                     CopyWhole(g_Layers[0], g_ScreenSurface);

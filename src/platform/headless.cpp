@@ -47,6 +47,9 @@ public:
         width = owner_.fullScreen ? owner_.WindowDesktop().width : width_;
         height = owner_.fullScreen ? owner_.WindowDesktop().height : height_;
     }
+    // Stands for the SDL surface's SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window)): the
+    // desktop of the display the window is on, not display 0's. The two must answer alike, since the
+    // tests of the full-screen rectangles read this one.
     void GetDesktopSize(int& width, int& height) const override {
         width = owner_.WindowDesktop().width;
         height = owner_.WindowDesktop().height;

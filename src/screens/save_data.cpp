@@ -711,6 +711,7 @@ bool RestoreSceneAfterLoad(HWND hwnd) {
     // 16. Sub-states and the screen rectangle.
     s.m_investStep = 0;
     s.m_msgStep = 0;
+    s.m_gaugeInMapCopy = 0;
     g.fullRect = RECT{0, 0, kScreenWidth, kScreenHeight};
     return true;
 }

@@ -339,6 +339,7 @@ void ResetGameStateForTitle() {
     s.m_listCategory = 0;
     s.m_investStep = 0;
     s.m_investActive = 0;
+    s.m_gaugeInMapCopy = 0;
     s.m_clockHour = 0;
     s.m_clockMinute = 0;
     s.m_timeGauge = 0;

@@ -27,6 +27,15 @@ namespace {
 // handling from it after the redraw.
 constexpr uint8_t kResumeInvestStep = 11;
 
+// A message shown with the clock panel while the investigation runs blends the gauge beside the
+// panel, and the command screen blends it again as it starts (also after the map that a script
+// opens, left without a move): a script handing over to those screens first puts the background
+// and the panel back without the gauge, so that it is blended once.
+void DropComposedGauge(CScriptMng& s) {
+    if (s.m_clockShown != 0 && s.m_investActive != 0)
+        kestrel::invest::RedrawInvestigationBackground(s, false);
+}
+
 // Adds `id` to an item list: its state becomes `value`, it is marked new, and it joins the order of
 // first acquisition unless it is already there. A full order drops the new entry rather than
 // overrun (the list holds every id at most once, so it fills only with every id held).
@@ -437,6 +446,7 @@ uint8_t* CScriptMng::OpSwitch20(uint8_t* cmd) {
 uint8_t* CScriptMng::OpEnterMap(uint8_t* cmd) {
     m_mapParams[0] = B2(cmd);
     m_mapParams[1] = B3(cmd);
+    DropComposedGauge(*this);
     SetScene(kSceneMap);
     return Next(cmd);
 }
@@ -458,6 +468,7 @@ uint8_t* CScriptMng::OpEnterCommand(uint8_t* cmd) {
     // Area, byte 3, then the four bytes of the word at 4.
     for (int i = 0; i < 6; ++i)
         m_commandParams[i] = cmd[2 + i];
+    DropComposedGauge(*this);
     m_investActive = 1;
     ClearHover(*this);
     SetScene(kSceneCommand);

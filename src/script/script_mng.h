@@ -667,6 +667,10 @@ public:
     uint8_t m_talkButtonCount = 0;   // legwork: topic kinds offered, 1 or 2
     uint8_t m_confirmReturnStep = 0; // legwork: sub-state resumed when the end is declined
     uint32_t m_stepTime = 0;         // ms clock at the start of a timed step
+    // The command screen left for the map with its gauge drawn: the map's entry copy holds it, and a
+    // return without a move shows that copy, so the screen's start must not blend the gauge again.
+    // Ends with the copy (a move) or at that start; a load or a new game clears it.
+    uint8_t m_gaugeInMapCopy = 0;
     RECT m_mapPlaceRects[2][20] = {};
     RECT m_mapButtonRects[3] = {};
     RECT m_commandRects[5] = {};

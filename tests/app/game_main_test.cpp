@@ -140,6 +140,56 @@ TEST_F(RunningGame, EachWindowTransitionSceneRunsItsOwnStep) {
     g_pScriptMng->m_skipEffects = 0;
 }
 
+// The scene switch of the script engine's screens and waits, by scene number: each runs its own
+// step; the scenes without one, those of the scene objects and numbers past the table run none
+// (the message, the two effects and the speaker line take their operands in the frame itself).
+TEST(SceneSwitch, EachScriptSceneRunsItsOwnStep) {
+    const struct {
+        SceneId scene;
+        ScriptStep step;
+    } cases[] = {
+        {17, &CScriptMng::ModeChoice},
+        {18, &CScriptMng::ModeWindowFade},
+        {19, &CScriptMng::ModeEyeScreen},
+        {23, &CScriptMng::ModeVoiceWait},
+        {25, &CScriptMng::ModeScreenEffect},
+        {26, &CScriptMng::ModePictureSequence},
+        {35, &CScriptMng::ModeColorTransition},
+        {37, &CScriptMng::ModeTransition37},
+        {38, &CScriptMng::ModeSpriteAnim},
+        {39, &CScriptMng::ModeTransition39},
+        {40, &CScriptMng::ModeNop40},
+        {41, &CScriptMng::ModeTransition41},
+        {42, &CScriptMng::ModeNop42},
+        {44, &CScriptMng::ModeEyeSequence},
+        {46, &CScriptMng::ModeAnnScreen},
+        {51, &CScriptMng::ModeWaitClick},
+        {52, &CScriptMng::ModeWaitVoice},
+        {53, &CScriptMng::ModeStopVoice},
+        {55, &CScriptMng::ModeClickWait},
+        {56, &CScriptMng::ModeFrameZoom},
+        {58, &CScriptMng::ModeFlash},
+        {59, &CScriptMng::ModeWaitSe},
+        {60, &CScriptMng::ModeMap},
+        {61, &CScriptMng::ModeCommand},
+        {62, &CScriptMng::ModeLegwork},
+        {63, &CScriptMng::ModeTalkStart},
+        {64, &CScriptMng::ModeLegworkEnd},
+        {65, &CScriptMng::ModeCharSelect},
+        {66, &CScriptMng::ModeKeywordList},
+        {67, &CScriptMng::ModeSearch},
+        {69, &CScriptMng::ModeItemSelect},
+        {70, &CScriptMng::ModeSearchInventory},
+    };
+    for (int scene = 0; scene <= 255; ++scene) {
+        ScriptStep want = nullptr;
+        for (const auto& c : cases)
+            if (c.scene == scene)
+                want = c.step;
+        EXPECT_TRUE(ScriptStepOf(static_cast<SceneId>(scene)) == want) << "scene " << scene;
+    }
+}
+
 TEST_F(RunningGame, MessageScenesSleepUnlessMessagesAreSkipped) {
     for (SceneId s : {kSceneMessage, kSceneClickWait}) {
         g_pScriptMng->m_skipAll = 0;

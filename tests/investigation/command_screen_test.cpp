@@ -206,6 +206,77 @@ TEST_F(CommandScreen, AKeywordPickLoadsItsScriptAndTheClockCommandBringsTheListB
     EXPECT_EQ(LoadedScript(), "f03_i005.s");
 }
 
+// However the screen is reached, its translucent gauge at (4, 4) is blended once over the picture:
+// back from the map left without a move (whose entry copy holds the gauge), twice in a row, and
+// after a move whose place script shows a message with the clock panel (which blends the gauge
+// beside it) and enters the screen, or opens the map that is left without a move.
+TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
+    constexpr uint32_t kTimer = 0xC0FFEE;
+    UseTranslucentGauge(kTimer);
+    engine().m_investStep = 0; // the screen starts again, now with a gauge picture
+    Step();
+    Step();
+    const std::string message = "LoadLayer 0, \"bmp\\\\none.bmp\"\nMessage \"abc\"\n";
+    WriteScript("f03_01.s", message + "EnterCommand 3, 1, 1, 2, 0, 13\n");
+    WriteScript("f03_02.s", message + "EnterMap 0, 0\n");
+    engine().m_skipAll = 1; // the message shows at once
+    // The screens' steps by hand (the frame would read the mouse from the window); the script and
+    // the message scene by the frame.
+    auto frame = [&] {
+        if (game().scene == kSceneMap)
+            engine().ModeMap();
+        else if (game().scene == kSceneCommand)
+            engine().ModeCommand();
+        else
+            game().Frame();
+        clock_.clock().Advance(100);
+    };
+    auto runUntil = [&](SceneId scene) {
+        for (int i = 0; i < 100 && game().scene != scene; ++i)
+            frame();
+        ASSERT_EQ(game().scene, scene);
+    };
+    // Leaves the map once it is shown: without a move (place 0), or to place `place` of its first page.
+    auto leaveTheMap = [&](int place, SceneId next) {
+        runUntil(kSceneMap);
+        for (int i = 0; i < 8; ++i)
+            frame(); // the entry copy, the fade, the map
+        ASSERT_EQ(engine().m_msgStep, 2);
+        if (place == 0) {
+            g_pMouse->state.right = 1;
+        } else {
+            MouseOn(engine().m_mapPlaceRects[0][place - 1]);
+            frame();
+            g_pMouse->state.left = 1;
+        }
+        frame(); // the pick
+        frame(); // the leave
+        runUntil(next);
+    };
+    const struct {
+        const char* what;
+        int place;     // picked on the map from the command screen (0: none)
+        bool mapAgain; // the place script opens the map, which is left without a move
+    } cases[] = {
+        {"back from the map", 0, false},
+        {"back from the map a second time", 0, false},
+        {"a place script's message, then the screen", 1, false},
+        {"a place script's message, then its map", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(engine().m_commandRects[0]);
+        ASSERT_NO_FATAL_FAILURE(leaveTheMap(c.place, c.mapAgain ? kSceneMap : kSceneCommand));
+        if (c.mapAgain)
+            ASSERT_NO_FATAL_FAILURE(leaveTheMap(0, kSceneCommand));
+        for (int f = 0; f < 3; ++f)
+            frame();
+        ASSERT_EQ(engine().m_investStep, 2) << c.what;
+        EXPECT_EQ(PixelAt(g_ScreenSurface, 20, 100), GaugeOver(kTimer, PixelAt(g_Layers[0], 20, 100)))
+            << c.what;
+    }
+}
+
 TEST_F(CommandScreen, CategoriesWithoutKeywordsCannotBeChosen) {
     KnowKeywords(4, {1});
     engine().m_keywordKnown[1][0] = 1; // id 0 counts too: the category is open, its list empty

@@ -228,8 +228,13 @@ TEST_F(LegworkScreen, WithoutEvidenceOnlyTheTopicKindIsOffered) {
 TEST_F(LegworkScreen, ThePanelCommandRedrawsTheListStateAfterATopicScript) {
     OpenList(2, 1);
     const std::vector<uint32_t> list = Picture(g_ScreenSurface);
-    // The topic script ends with the panel command over a fresh picture.
+    // The topic script ends with the panel command over a fresh picture, with the clock panel shown
+    // while the investigation runs.
     g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
+    constexpr uint32_t kTimer = 0xC0FFEE;
+    UseTranslucentGauge(kTimer);
+    engine().m_clockShown = 1;
+    engine().m_investActive = 1;
     Start("DrawLegworkPanel\nExitToMenu\n");
     RunUntilWait();
     EXPECT_EQ(game().scene, kSceneLegwork);
@@ -242,6 +247,8 @@ TEST_F(LegworkScreen, ThePanelCommandRedrawsTheListStateAfterATopicScript) {
     EXPECT_EQ(PixelAt(g_ScreenSurface, r.left + 2, r.top + 23), kRowMark);
     EXPECT_EQ(PixelAt(g_ScreenSurface, 600, 300), list[300 * 1024 + 600]);
     EXPECT_EQ(PixelAt(g_ScreenSurface, 300, 300), list[300 * 1024 + 300]);
+    // The screen draws no gauge of its own: the clock panel's redraw keeps it, blended once.
+    EXPECT_EQ(PixelAt(g_ScreenSurface, 20, 100), GaugeOver(kTimer, kBackground));
 }
 
 TEST_F(LegworkScreen, TheEndButtonConfirmsAndStartsTheClosingScript) {

@@ -208,21 +208,35 @@ TEST_F(ScriptFlow, SetModeToASceneWithoutAStepIsReportedAndSkipped) {
 }
 
 TEST_F(ScriptFlow, EachBadCommandInALoopIsReportedOnceForItsPosition) {
+    // A computed jump whose every offset leads back to the loop's start.
+    auto table = [](const char* op, int offsets) {
+        std::string line = op;
+        for (int i = 0; i < offsets; ++i)
+            line += i == 0 ? " a" : ", a";
+        return line + "\n";
+    };
+    const std::string switches =
+        "a: " + table("Switch12", 12) + table("Switch20b", 20) + table("Switch20", 20) + "Jump a\n";
     const struct {
         const char* what;
-        const char* loop;
+        std::string loop;
+        size_t reports;
     } cases[] = {
-        {"two scenes without a step", "a: SetMode 7\nSetMode 12\nJump a\n"},
+        {"two scenes without a step", "a: SetMode 7\nSetMode 12\nJump a\n", 2},
         {"a fourth choice and a scene without a step",
          "a: BeginChoice\nAddChoice a, \"1\"\nAddChoice a, \"2\"\nAddChoice a, \"3\"\nAddChoice a, \"4\"\n"
-         "SetMode 7\nJump a\n"},
+         "SetMode 7\nJump a\n",
+         2},
+        {"three computed jumps with no offset for their selectors", switches, 3},
     };
+    engine().m_pickedEntry = 0; // no selection
+    engine().m_searchSpot = 20; // past the last spot
     for (const auto& c : cases) {
         boxes().clear();
         Start(c.loop);
         for (int i = 0; i < 60; ++i)
             Frame();
-        EXPECT_EQ(boxes().size(), 2u) << c.what;
+        EXPECT_EQ(boxes().size(), c.reports) << c.what;
     }
 }
 
@@ -246,10 +260,11 @@ TEST_F(ScriptFlow, JumpScriptLoadsTheOtherScriptAndClearsThePictureRecords) {
     EXPECT_EQ(game().layerPictureNames[0][0], '\0');
     EXPECT_STREQ(game().layerPictureNames[1], "bmp\\bg.bmp") << "its picture is still shown";
     EXPECT_EQ(game().layerPictureNames[4][0], '\0');
-    EXPECT_EQ(game().charBasePictureNames[14][0], '\0');
-    EXPECT_EQ(game().charSlotX[14], 0);
-    EXPECT_EQ(game().charSlotShown[14], 0);
-    EXPECT_EQ(game().charSlotPicture[14], 0);
+    // The characters drawn into layer 1 stay on the screen with it, and so do their records.
+    EXPECT_STREQ(game().charBasePictureNames[14], "chara\\c.bmp");
+    EXPECT_EQ(game().charSlotX[14], 300);
+    EXPECT_EQ(game().charSlotShown[14], 1);
+    EXPECT_EQ(game().charSlotPicture[14], 3);
     EXPECT_EQ(g_Layers[2], nullptr);
     EXPECT_EQ(g_Layers[9], nullptr);
 }
