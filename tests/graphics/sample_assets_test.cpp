@@ -521,6 +521,10 @@ TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
         CDIB32 s;
         Load(s, name);
         EXPECT_GT(CoveredShare(s, 40, 12, 48, 24, 128), 0.9) << name;
+        // Open at both ends, not a box: on a page without a speaker it must not read as an empty label.
+        for (const int32_t x : {14, 148}) {
+            EXPECT_EQ(CoveredShare(s, x, 8, 6, 28, 128), 0.0) << name << " at " << x;
+        }
         EXPECT_EQ(CoveredShare(s, 160, 0, s.GetWidth() - 160, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
     }
