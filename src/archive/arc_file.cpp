@@ -174,7 +174,11 @@ int CArcFile::Open(const std::string& name) {
     if (file->Read(block.bytes.get(), entry.storedLength) != entry.storedLength) {
         return kArcReadError;
     }
-    block.bytes[entry.size] = 0; // a plain entry may store one byte more than its size
+    // A plain entry may store one byte more than its size, where its terminator goes; a transformed
+    // entry's stored bytes are all its own, up to that spare byte.
+    if (!transformed) {
+        block.bytes[entry.size] = 0;
+    }
     if (transformed) {
         block.length = entry.storedLength;
         kestrel::arc::DecodeResult r = kestrel::arc::ApplyArcTransforms(entry.flags, &block, kArcMaxFileSize);

@@ -106,5 +106,8 @@ expect_bytes save/Config.dat $((0x3C8)) 2 "1 0" "replay unlocks 0 and 1"
 expect_bytes save/Config.dat $((0x3DC)) 15 "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0" "ending flags 0 to 14"
 expect_bytes save/Config.dat $((0x3F8)) 1 "1" "seen flag of the old photograph"
 expect_bytes save/Config.dat $((0x3F8 + 10)) 1 "0" "seen flag of the dawn's picture"
+# The notebook's flow chart: the nodes of the scenes passed on the way (not the legwork's, 4, nor the
+# dawn's, 11).
+expect_bytes save/Config.dat $((0x2A + 1)) 11 "1 1 1 0 1 1 1 1 1 1 0" "notebook marks 1 to 11"
 check_bridge_record save/savefile00.sav
 echo "1 passed, 0 failed"

@@ -2,7 +2,9 @@
 # The whole sample game through the real binary in a real window (run through with-xvfb), its
 # opening: from the start-up dialog through the logos, the opening movie and the title menu into a
 # new game; on the first page the backlog, then the configuration screen with the name-entry dialog
-# (the hero renamed); the notebook once the story offers it. After the quit: the new names in
+# (the hero renamed) and unread pages let through; the notebook once the story offers it, its people
+# list and flow chart; then Ctrl held through the afternoon to the character selection and the command
+# screen, with the assistant where she belongs on both. After the quit: the new names in
 # save/Config.dat.
 #
 #   whole_game_opening.sh KESTREL GAME_FOLDER ASSET_FOLDER
@@ -60,9 +62,12 @@ await_lit 980 545 "$assets/system/backlog_p.bmp" 50 0 66 42 948 524 ||
 click 500 300 3
 wait_for "$work/page.png" 0 0 1024 448 || fail "the backlog did not return to the page"
 
-# --- The configuration from the window's button; the hero renamed in the name-entry dialog. --------
+# --- The configuration from the window's button: "跳过未读" set to 是 (Ctrl and SKIP pass unread
+# pages too); the hero renamed in the name-entry dialog. -------------------------------------------
 click 925 469
 wait_for "$assets/system/config_base.bmp" 0 0 1024 70 || fail "the configuration screen did not open"
+sleep 0.5
+click 330 373
 click 664 507
 dialog=$(wait_for_titled "更改主人公") || fail "no name-entry dialog"
 sleep 0.5
@@ -90,8 +95,44 @@ for _ in $(seq 30); do
 done
 [ "$notebook" = 1 ] || fail "the notebook did not open from the window's button"
 [ "$band" = 1 ] || fail "the captions were not shown over the letterboxed room"
+# The people list holds 美咲, met in the room: her name strip on the first entry; the flow chart has
+# the node of the scene passed, its piece drawn.
+eventually differs_by_more 200 "$assets/system/note_base01.bmp" 133 128 214 27 || fail "美咲 is not in the notebook's people list"
+click 64 400
+wait_for "$assets/system/flow_base01.bmp" 600 130 300 40 || fail "the notebook's flow chart did not open"
+differs_by_more 40 "$assets/system/flow_base01.bmp" 153 330 7 7 || fail "the flow chart marks no node of the story"
 click 500 300 3
 sleep 1.5
+
+# --- Ctrl held passes the unread afternoon to the character selection. 美咲 slid in on a page that
+# Ctrl passed at once, but she stands at her place behind the panel: her coat fills the rows between
+# the panel and the window. -----------------------------------------------------------------------------
+street="$assets/bmp/bg02.bmp"
+panel_up() {
+    [ "$(compare -fuzz 10% -metric AE "$work/shot.png[733x2+$((X + 146))+$((Y + 89))]" \
+        "$assets/system/char_sel.bmp[733x2+0+0]" null: 2>&1 | cut -d' ' -f1)" = 0 ]
+}
+xdotool mousemove $((X + 500)) $((Y + 20)) keydown ctrl
+eventually panel_up
+shown=$?
+xdotool keyup ctrl
+[ "$shown" = 0 ] || fail "Ctrl did not pass the afternoon to the character selection"
+[ "$(near "$street" 400 440 220 8)" -gt 800 ] || fail "美咲 is missing behind the character selection"
+# The neighbour picked; Ctrl passes his answer and the last page to the command screen, where she has
+# left the street.
+for _ in $(seq 20); do
+    click 570 188
+    sleep 0.5
+    shot
+    panel_up || break
+done
+panel_up && fail "the neighbour was not picked"
+xdotool keydown ctrl
+eventually differs_by_more 2000 "$street" 908 30 116 260
+shown=$?
+xdotool keyup ctrl
+[ "$shown" = 0 ] || fail "Ctrl did not pass the neighbour's answer to the command screen"
+shows "$street" 300 150 450 270 || fail "美咲 stays on the street over the command screen"
 
 quit_game
 [ "$(stat -c %s save/Config.dat 2>/dev/null)" = 62258 ] || fail "no Config.dat of 62258 bytes"

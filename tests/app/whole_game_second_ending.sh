@@ -35,5 +35,7 @@ expect_bytes save/Config.dat $((0x29C)) 3 "1 1 0" "taken choices of set 0"
 expect_bytes save/Config.dat $((0x3C8)) 3 "1 1 0" "replay unlocks 0 to 2"
 expect_bytes save/Config.dat $((0x3DC)) 16 "1 0 0 0 0 0 0 0 0 1 0 0 0 0 1 0" "ending flags 0 to 15"
 expect_bytes save/Config.dat $((0x3F8 + 10)) 1 "1" "seen flag of the dawn's picture"
+# The flow chart: both endings' nodes (11 the dawn's), on a day played without legwork or searches.
+expect_bytes save/Config.dat $((0x2A + 1)) 12 "1 1 1 0 0 0 1 1 1 1 1 0" "notebook marks 1 to 12"
 cmp -s save/savefile00.sav "$work/saved.sav" || fail "the save slot changed without a save"
 echo "1 passed, 0 failed"

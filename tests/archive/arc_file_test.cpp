@@ -363,7 +363,16 @@ TEST_F(ArcFileTest, AllTransformCombinationsRoundTrip) {
     for (size_t i = 0; i < picture.size(); ++i) {
         picture[i] = static_cast<uint8_t>((i % 4096) / 16 + ((rng() & 7) == 0 ? rng() & 3 : 0));
     }
-    const std::vector<Bytes> inputs = {Bytes{}, Bytes{0x5A}, Bytes{1, 2, 3}, Str(text), random, picture};
+    // A run and 2072 scattered bytes: their LZSS stream is one byte longer than they are, so its last
+    // byte is stored in the block's spare byte past the decoded size.
+    Bytes longer(300, 'k');
+    for (uint32_t i = 0, x = 12345; i < 2072; ++i) {
+        x = x * 1103515245u + 12345u;
+        longer.push_back(static_cast<uint8_t>(x >> 16));
+    }
+    ASSERT_EQ(kestrel::packdat::EncodeLzss(longer).size(), longer.size() + 1);
+    const std::vector<Bytes> inputs = {Bytes{}, Bytes{0x5A}, Bytes{1, 2, 3}, Str(text),
+                                       random,  picture,     longer};
     const uint32_t bits[5] = {kArcWordScramble, kArcRecencyCode, kArcRangeCode, kArcLzss, kArcBlockSort};
     std::vector<PackEntry> entries;
     std::vector<size_t> inputOf;

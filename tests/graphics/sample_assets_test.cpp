@@ -503,6 +503,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
     auto ink = [](uint32_t p) { return (p >> 24) >= 0x80 && Channel(p, 16) < 0x80 && Channel(p, 8) < 0x80; };
     auto lit = [](uint32_t p) { return (p & 0x00FFFFFFu) == 0xFADC8Cu; };
     auto paper = [](uint32_t p) { return (p & 0x00FFFFFFu) != 0xF8F2E2u; };
+    auto shown = [](uint32_t p) { return (p >> 24) != 0; };
     const struct {
         const char* name;
         int32_t x, y, w, h;
@@ -515,8 +516,19 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         {"system\\flow_base11.bmp", 245, 219, 24, 20, +dark, true},
         {"system\\sketch01_0.bmp", 898, 171, 55, 32, +paper, false}, // no first button without the variant
         {"system\\sketch01_1.bmp", 898, 171, 55, 32, +paper, true},
-        {"system\\note_p.bmp", 176, 140, 44, 128, +lit, false},      // group headers are no buttons
-        {"system\\find_article.bmp", 214, 162, 214, 27, +ink, true}, // article 7's name strip and title
+        {"system\\note_p.bmp", 176, 140, 44, 128, +lit, false}, // group headers are no buttons
+        // The entries the story adds: their name strips (normal look) and titles by their ids, the
+        // person's profile lines and the matter's stamp.
+        {"system\\find_charar.bmp", 214, 0, 214, 27, +ink, true},
+        {"system\\profil_01.bmp", 0, 0, 108, 15, +ink, true},
+        {"system\\profil_06.bmp", 0, 0, 100, 22, +ink, true},
+        {"system\\find_matter.bmp", 214, 0, 214, 108, +ink, false},
+        {"system\\find_matter.bmp", 214, 108, 214, 27, +ink, true},
+        {"system\\find_matter.bmp", 214, 135, 214, 27, +ink, true},
+        {"system\\d_matter_01.bmp", 0, 125, 180, 25, +ink, true},
+        {"system\\d_matter_02.bmp", 0, 0, 38, 20, +shown, false}, // stamp 0 is none
+        {"system\\d_matter_02.bmp", 0, 20, 38, 20, +shown, true},
+        {"system\\find_article.bmp", 214, 162, 214, 27, +ink, true},
         {"system\\d_article.bmp", 0, 150, 180, 25, +ink, true},
     };
     for (const auto& c : cells) {
@@ -525,11 +537,27 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         EXPECT_EQ(InkBox(s, c.x, c.y, c.w, c.h, c.look)[2] != 0, c.found)
             << c.name << " at " << c.x << "," << c.y;
     }
-    // Its text: double-byte characters and line ends only.
-    const std::vector<char> text = Slurp((Game() / "script" / "nt007_01.tx").string());
-    ASSERT_GT(text.size(), 40u);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        EXPECT_TRUE(static_cast<uint8_t>(text[i]) >= 0x81 || (text[i] == '\r' && text[i + 1] == '\n')) << i;
+    // The person's portrait and the matters' photos are the size of the panel's frame for them.
+    const struct {
+        const char* name;
+        int32_t w, h;
+    } photos[] = {{"system\\p001.bmp", 163, 217},
+                  {"system\\m_phot_05.bmp", 182, 122},
+                  {"system\\m_phot_06.bmp", 182, 122}};
+    for (const auto& p : photos) {
+        CDIB32 s;
+        Load(s, p.name);
+        EXPECT_EQ(s.GetWidth(), p.w) << p.name;
+        EXPECT_EQ(s.GetHeight(), p.h) << p.name;
+    }
+    // Their texts: double-byte characters and line ends only.
+    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+        const std::vector<char> text = Slurp((Game() / "script" / name).string());
+        ASSERT_GT(text.size(), 40u) << name;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            EXPECT_TRUE(static_cast<uint8_t>(text[i]) >= 0x81 || (text[i] == '\r' && text[i + 1] == '\n'))
+                << name << " at " << i;
+        }
     }
 }
 
@@ -539,6 +567,10 @@ TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
         EXPECT_GT(CoveredShare(s, 40, 12, 48, 24, 128), 0.9) << name;
+        // Open at both ends, not a box: on a page without a speaker it must not read as an empty label.
+        for (const int32_t x : {14, 148}) {
+            EXPECT_EQ(CoveredShare(s, x, 8, 6, 28, 128), 0.0) << name << " at " << x;
+        }
         EXPECT_EQ(CoveredShare(s, 160, 0, s.GetWidth() - 160, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
     }

@@ -21,3 +21,14 @@ if(TARGET sample_game)
         PASS_REGULAR_EXPRESSION
         "bad.sasm:3: LoadBg 1, \"bmp.*nowhere.bmp\".*bad.sasm:4: JumpScript \"nowhere.s\".*bad.sasm:5: LoadCharBase 0")
 endif()
+
+# Every message of the sample game has a read flag of its own: no message id is set twice; and the
+# check fails on scripts that set one twice.
+add_test(NAME SampleGame.ScriptsSetEachMessageIdOnce
+    COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_SOURCE_DIR}/sample/scripts
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_ids_check.cmake)
+add_test(NAME SampleGame.IdsCheckFailsOnAnIdSetTwice
+    COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_CURRENT_SOURCE_DIR}/script/ids_check_bad
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_ids_check.cmake)
+set_tests_properties(SampleGame.IdsCheckFailsOnAnIdSetTwice PROPERTIES
+    PASS_REGULAR_EXPRESSION "twice.sasm:6: SetMessageId 7, first at twice.sasm:2")

@@ -1,6 +1,7 @@
 // The sample game's notebook: its page backgrounds (five keyword-list pages, three sketches, eleven
 // flow charts), the parts sheet of its tabs, buttons, number icons and digits, the flow charts'
-// piece sheets, and the one entry the story adds (article 7): its name strips, title and text.
+// piece sheets, and the entries the story adds to its lists: their name strips, titles, profile,
+// portrait, photos and texts.
 #include <cstdio>
 #include <string>
 
@@ -186,26 +187,87 @@ void PaintNoteParts(Canvas& c, LabelFont& f) {
     }
 }
 
-// Article 7, the one entry of the articles list: its name strip hovered, normal and selected at
-// (0, 162), (214, 162) and (428, 162), 214 × 27 each, and its title 180 × 25 at (0, 150).
-constexpr int kArticle = 7;
-constexpr const char* kArticleName = "咖啡店停业";
+// The entries the story adds to the notebook's lists (1 people, 2 matters, 3 articles). A list's
+// name sheet holds each entry's strip hovered, normal and selected at x 0, 214 and 428, 214 × 27 from
+// y 27 · (id − 1); its title sheet (not the people's, whose panel shows a profile) the title,
+// 180 × 25 from y 25 · (id − 1).
+struct NoteEntry {
+    int list;
+    int id;
+    const char* name;
+};
+constexpr NoteEntry kEntries[] = {{1, 1, "美咲"}, {2, 5, "那天下午"}, {2, 6, "争吵声"}, {3, 7, "咖啡店停业"}};
 
-void PaintArticleNames(Canvas& c, LabelFont& f) {
+constexpr int LastId(int list) {
+    int last = 0;
+    for (const NoteEntry& e : kEntries)
+        last = e.list == list && e.id > last ? e.id : last;
+    return last;
+}
+
+template <int List>
+void PaintEntryNames(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kInk, 0));
-    const int32_t y = 27 * (kArticle - 1);
-    c.Fill(0, y, 214, 27, WithAlpha(kLit, 200));
-    for (int k = 0; k < 3; ++k) {
-        if (k == 2) {
-            c.Fill(428, y, 214, 27, WithAlpha(kEdge, 90));
-        }
-        c.Text(f, 214 * k + 8, y + 4, kArticleName, 18, kInk);
+    for (const NoteEntry& e : kEntries) {
+        if (e.list != List)
+            continue;
+        const int32_t y = 27 * (e.id - 1);
+        c.Fill(0, y, 214, 27, WithAlpha(kLit, 200));
+        c.Fill(428, y, 214, 27, WithAlpha(kEdge, 90));
+        for (int k = 0; k < 3; ++k)
+            c.Text(f, 214 * k + 8, y + 4, e.name, 18, kInk);
     }
 }
 
-void PaintArticleTitles(Canvas& c, LabelFont& f) {
+template <int List>
+void PaintEntryTitles(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kInk, 0));
-    c.TextCentred(f, 0, 25 * (kArticle - 1), 180, 25, kArticleName, 22, kInk, 0);
+    for (const NoteEntry& e : kEntries) {
+        if (e.list == List)
+            c.TextCentred(f, 0, 25 * (e.id - 1), 180, 25, e.name, 22, kInk, 0);
+    }
+}
+
+// 美咲's profile, person 1: the line over her panel (108 × 15) and five lines of 100 × 22 beside her
+// portrait.
+const char* const kProfile[6] = {"MISAKI", "年龄　二十二", "事务所助手", "血型　A", "身高　158", "爱喝咖啡"};
+
+template <int Line>
+void PaintProfile(Canvas& c, LabelFont& f) {
+    c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kInk, 0));
+    c.TextCentred(f, 0, 0, c.Width(), c.Height(), kProfile[Line], Line == 0 ? 14 : 18, kInk, 0);
+}
+
+// The matters' stamps, 38 × 20 a row by the stamp a matter holds: none (row 0), or 1 "证言" (a
+// witness told of it).
+void PaintStamps(Canvas& c, LabelFont& f) {
+    c.Fill(0, 0, c.Width(), c.Height(), kClear);
+    const uint32_t red = Argb(255, 190, 50, 40);
+    c.Frame(0, 20, 38, 20, 2, red);
+    c.TextCentred(f, 0, 20, 38, 20, "证言", 14, red, 2);
+}
+
+// The matters' photos (182 × 122): the street that afternoon, and the lit window upstairs with two
+// figures behind its curtain.
+template <int Id>
+void PaintMatterPhoto(Canvas& c, LabelFont&) {
+    const uint32_t frame = Argb(255, 236, 228, 210);
+    if (Id == 5) {
+        c.Fill(0, 0, 182, 122, Argb(255, 168, 176, 188));
+        c.Fill(10, 40, 50, 62, Argb(255, 120, 104, 96));
+        c.Fill(70, 28, 46, 74, Argb(255, 104, 96, 104));
+        c.Fill(126, 48, 46, 54, Argb(255, 128, 112, 100));
+        c.Fill(80, 60, 14, 14, Argb(255, 240, 214, 140));
+        c.Fill(0, 100, 182, 22, Argb(255, 110, 110, 116));
+    } else {
+        c.Fill(0, 0, 182, 122, Argb(255, 40, 42, 64));
+        c.Panel(46, 22, 90, 78, Argb(255, 240, 206, 120), 4, Argb(255, 70, 60, 56));
+        c.Disc(76, 52, 9, Argb(255, 90, 66, 50));
+        c.Fill(68, 60, 16, 36, Argb(255, 90, 66, 50));
+        c.Disc(106, 50, 9, Argb(255, 90, 66, 50));
+        c.Fill(98, 58, 16, 38, Argb(255, 90, 66, 50));
+    }
+    c.Frame(0, 0, 182, 122, 4, frame);
 }
 
 } // namespace
@@ -213,13 +275,23 @@ void PaintArticleTitles(Canvas& c, LabelFont& f) {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> NotebookTexts() {
     // One paragraph a line. The notebook wraps a line once it reaches x 972 (20 characters), but skips
     // a line end that follows 19 characters; so no paragraph here is 19 characters long.
-    const std::string text =
-        text_codec::Utf8ToGameTextLossy("十月三日，街角的咖啡店“灯塔”停业。\r\n"
-                                        "店主说，开了三十年，谢谢各位常客。\r\n"
-                                        "同一天傍晚，有人在店门前见过一名撑黑伞的年轻女子。她至今下落不明。");
-    char name[32];
-    std::snprintf(name, sizeof name, "script\\nt%03d_01.tx", kArticle);
-    return {{name, std::vector<uint8_t>(text.begin(), text.end())}};
+    const std::pair<const char*, const char*> texts[] = {
+        {"script\\np001_01.tx", "事务所的助手。做事认真，记性很好，每天早上都要喝一杯咖啡。\r\n"
+                                "撑黑伞的女子来访那天，也是她最先注意到那条街的。"},
+        {"script\\ni005_01.tx", "她最后一次被人看见，是在那天下午的街上。\r\n"
+                                "有三个人见过她：邻居、医生，还有她的同学。"},
+        {"script\\ni006_01.tx", "邻居说，那天傍晚听见楼上有人在争吵，声音很大。\r\n"
+                                "争吵的另一个人是谁，还不知道。"},
+        {"script\\nt007_01.tx", "十月三日，街角的咖啡店“灯塔”停业。\r\n"
+                                "店主说，开了三十年，谢谢各位常客。\r\n"
+                                "同一天傍晚，有人在店门前见过一名撑黑伞的年轻女子。她至今下落不明。"},
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const auto& [name, utf8] : texts) {
+        const std::string text = text_codec::Utf8ToGameTextLossy(utf8);
+        files.emplace_back(name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    return files;
 }
 
 const std::vector<PictureAsset>& SampleNotebookPictures() {
@@ -251,8 +323,20 @@ const std::vector<PictureAsset>& SampleNotebookPictures() {
             {"system\\flow_p01.bmp", 100, 40, 32, PaintFlowPieces<false>},
             {"system\\flow_p01_b.bmp", 100, 40, 32, PaintFlowPieces<true>},
             {"system\\flow_p11.bmp", 534, 288, 32, PaintEndingPieces},
-            {"system\\find_article.bmp", 3 * 214, 27 * kArticle, 32, PaintArticleNames},
-            {"system\\d_article.bmp", 180, 25 * kArticle, 32, PaintArticleTitles},
+            {"system\\find_charar.bmp", 3 * 214, 27 * LastId(1), 32, PaintEntryNames<1>},
+            {"system\\profil_01.bmp", 108, 15 * LastId(1), 32, PaintProfile<0>},
+            {"system\\profil_02.bmp", 100, 22 * LastId(1), 32, PaintProfile<1>},
+            {"system\\profil_03.bmp", 100, 22 * LastId(1), 32, PaintProfile<2>},
+            {"system\\profil_04.bmp", 100, 22 * LastId(1), 32, PaintProfile<3>},
+            {"system\\profil_05.bmp", 100, 22 * LastId(1), 32, PaintProfile<4>},
+            {"system\\profil_06.bmp", 100, 22 * LastId(1), 32, PaintProfile<5>},
+            {"system\\find_matter.bmp", 3 * 214, 27 * LastId(2), 32, PaintEntryNames<2>},
+            {"system\\d_matter_01.bmp", 180, 25 * LastId(2), 32, PaintEntryTitles<2>},
+            {"system\\d_matter_02.bmp", 38, 40, 32, PaintStamps},
+            {"system\\m_phot_05.bmp", 182, 122, 24, PaintMatterPhoto<5>},
+            {"system\\m_phot_06.bmp", 182, 122, 24, PaintMatterPhoto<6>},
+            {"system\\find_article.bmp", 3 * 214, 27 * LastId(3), 32, PaintEntryNames<3>},
+            {"system\\d_article.bmp", 180, 25 * LastId(3), 32, PaintEntryTitles<3>},
         };
         return p;
     }();

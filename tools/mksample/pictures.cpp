@@ -1,6 +1,7 @@
 // The sample game's pictures. Places and cell sizes are those at which the engine reads them: the
 // title menu's button rectangles, the message window's button bars and indicator, the choice and
 // item panels and the clock display.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -173,11 +174,26 @@ void PaintWindowParts(Canvas& c, LabelFont& f) {
     Indicator(c, kIndicatorX, 0);
 }
 
-// The name plate: the speaker's name is drawn at about (64, 12) of this picture in height 24.
+// The name plate: the speaker's name is drawn at about (64, 12) of this picture in height 24. The
+// plate stands on every page, named or not, so it is an ornament rather than a box: a ground that
+// fades out towards both ends over a rule with a diamond at each end, open at the sides, so that a
+// page without a speaker does not look like a label left empty.
 void PaintNamePlate(Canvas& c, uint32_t fill, uint32_t edge, bool doubleEdge) {
-    c.Panel(14, 6, 140, 36, fill, 2, edge);
+    constexpr int32_t kLeft = 14;
+    constexpr int32_t kRight = 154;
+    constexpr int32_t kFade = 22;
+    for (int32_t x = kLeft; x < kRight; ++x) {
+        const int32_t inside = std::min(x - kLeft, kRight - 1 - x);
+        const uint32_t a = (fill >> 24) * static_cast<uint32_t>(std::min(inside, kFade)) / kFade;
+        c.Fill(x, 8, 1, 32, WithAlpha(fill, a));
+    }
+    c.Line(kLeft + 4, 41, kRight - 4, 41, 2, edge);
+    for (const int32_t x : {kLeft + 4, kRight - 4}) {
+        c.Triangle(x - 4, 41, x, 37, x + 4, 41, edge);
+        c.Triangle(x - 4, 41, x, 45, x + 4, 41, edge);
+    }
     if (doubleEdge) {
-        c.Frame(18, 10, 132, 28, 1, edge);
+        c.Line(kLeft + 24, 6, kRight - 24, 6, 1, edge);
     }
 }
 

@@ -1,7 +1,7 @@
 // The sample game's story pictures beyond the backgrounds: an event picture, and the standing
-// character 美咲 with the sheet of her faces. The character is drawn with the colour key (pure green,
-// alpha 0) around her; her face lies in the face rectangle (174, 146, 40 × 43) of the picture, and
-// the sheet holds the faces in cells of that size, five to a row.
+// character 美咲 with the sheet of her faces and her portrait for the notebook. The character is drawn with
+// the colour key (pure green, alpha 0) around her; her face lies in the face rectangle (174, 146, 40 × 43) of
+// the picture, and the sheet holds the faces in cells of that size, five to a row.
 #include "mksample/canvas.h"
 #include "mksample/sample_assets.h"
 
@@ -35,21 +35,33 @@ void PaintFace(Canvas& c, int32_t x, int32_t y, int expression) {
     }
 }
 
+// Her figure with the picture's top-left at (ox, oy) of the canvas.
+void PaintFigure(Canvas& c, int32_t ox, int32_t oy) {
+    const double cx = ox + kFaceX + kFaceW / 2.0;
+    // Hair behind the head, the head, the fringe above the face rectangle.
+    c.Disc(cx, oy + 160, 58, kHair);
+    c.Fill(static_cast<int32_t>(cx) - 58, oy + 160, 116, 90, kHair);
+    c.Disc(cx, oy + 168, 34, kSkin);
+    c.Fill(ox + kFaceX - 6, oy + 122, kFaceW + 12, 22, kHair);
+    // Neck, coat and arms.
+    c.Fill(static_cast<int32_t>(cx) - 10, oy + 200, 20, 30, kSkin);
+    c.Triangle(cx, oy + 214, cx - 120, oy + kCharH, cx + 120, oy + kCharH, Argb(255, 70, 96, 150));
+    c.Triangle(cx, oy + 226, cx - 26, oy + 290, cx + 26, oy + 290, Argb(255, 236, 236, 240));
+    c.Line(cx - 62, oy + 270, cx - 96, oy + kCharH - 20, 24, Argb(255, 60, 84, 136));
+    c.Line(cx + 62, oy + 270, cx + 96, oy + kCharH - 20, 24, Argb(255, 60, 84, 136));
+    PaintFace(c, ox + kFaceX, oy + kFaceY, 0);
+}
+
 void PaintMisaki(Canvas& c, LabelFont&) {
     c.Fill(0, 0, kCharW, kCharH, kKeyColour);
-    const double cx = kFaceX + kFaceW / 2.0;
-    // Hair behind the head, the head, the fringe above the face rectangle.
-    c.Disc(cx, 160, 58, kHair);
-    c.Fill(static_cast<int32_t>(cx) - 58, 160, 116, 90, kHair);
-    c.Disc(cx, 168, 34, kSkin);
-    c.Fill(kFaceX - 6, 122, kFaceW + 12, 22, kHair);
-    // Neck, coat and arms.
-    c.Fill(static_cast<int32_t>(cx) - 10, 200, 20, 30, kSkin);
-    c.Triangle(cx, 214, cx - 120, kCharH, cx + 120, kCharH, Argb(255, 70, 96, 150));
-    c.Triangle(cx, 226, cx - 26, 290, cx + 26, 290, Argb(255, 236, 236, 240));
-    c.Line(cx - 62, 270, cx - 96, kCharH - 20, 24, Argb(255, 60, 84, 136));
-    c.Line(cx + 62, 270, cx + 96, kCharH - 20, 24, Argb(255, 60, 84, 136));
-    PaintFace(c, kFaceX, kFaceY, 0);
+    PaintFigure(c, 0, 0);
+}
+
+// Her portrait in the notebook's people list (163 × 217): head and shoulders on a pale ground.
+void PaintMisakiPortrait(Canvas& c, LabelFont&) {
+    c.Fill(0, 0, c.Width(), c.Height(), Argb(255, 222, 210, 186));
+    PaintFigure(c, 81 - kFaceX - kFaceW / 2, -90);
+    c.Frame(0, 0, c.Width(), c.Height(), 2, Argb(255, 120, 96, 60));
 }
 
 // Two faces; the cells after them stay clear.
@@ -80,6 +92,7 @@ const std::vector<PictureAsset>& StoryPictures() {
         {"bmp\\ev01a.bmp", 1024, 576, 24, PaintOldPhoto},
         {"chara\\misaki.bmp", kCharW, kCharH, 32, PaintMisaki},
         {"chara\\misaki_face.bmp", 5 * kFaceW, kFaceH, 32, PaintMisakiFaces},
+        {"system\\p001.bmp", 163, 217, 24, PaintMisakiPortrait},
     };
     return pictures;
 }
