@@ -12,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "archive/paths.h"
@@ -21,8 +23,10 @@
 #include "platform/file_system.h"
 #include "scene/msg_button_layout.h"
 #include "scene/sequence_layouts.h"
+#include "screens/config_scene.h"
 #include "screens/music_scene.h"
 #include "screens/quit_dialog.h"
+#include "screens/slot_page_scene.h"
 #include "sound/ogg_reader.h"
 #include "support/scratch_folder.h"
 
@@ -336,6 +340,34 @@ TEST_F(SampleAssets, LabelsStandOnOneLineAtOneHeightPerScreen) {
     }
 }
 
+TEST_F(SampleAssets, LabelsKeepInsideTheirPlates) {
+    // A plate's label keeps a free row and column inside the plate's 1-pixel rim and border: the
+    // configuration's buttons at rest (on the screen's base) and lit (in its parts sheet). The ink is
+    // looked for within the border.
+    auto pale = [](uint32_t p) { return std::min({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) > 0xC0; };
+    auto dark = [](uint32_t p) {
+        return (p >> 24) >= 0x80 && std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) < 0x50;
+    };
+    constexpr POINT kLit[CConfigScene::kButtonCount] = {{105, 40}, {105, 85}, {0, 174}, {0, 240}, {0, 464}};
+    CDIB32 base, parts;
+    Load(base, "system\\config_base.bmp");
+    Load(parts, "system\\config_p.bmp");
+    for (int i = 0; i < CConfigScene::kButtonCount; ++i) {
+        const RECT& r = CConfigScene::kButtonRects[i];
+        const int32_t w = r.right - r.left, h = r.bottom - r.top;
+        const int32_t lx = kLit[i].x, ly = kLit[i].y;
+        for (const auto& [box, x, y] :
+             {std::tuple{InkBox(base, r.left + 2, r.top + 2, w - 4, h - 4, pale), r.left, r.top},
+              std::tuple{InkBox(parts, lx + 2, ly + 2, w - 4, h - 4, dark), lx, ly}}) {
+            EXPECT_GT(box[2], 0) << "button " << i;
+            EXPECT_GE(box[0], x + 3) << "button " << i;
+            EXPECT_GE(box[1], y + 3) << "button " << i;
+            EXPECT_LE(box[2], x + w - 3) << "button " << i;
+            EXPECT_LE(box[3], y + h - 3) << "button " << i;
+        }
+    }
+}
+
 TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // The page mark keeps to the top 24 rows of its 40 × 40 cell: the caption band shows no more.
     CDIB32 wait;
@@ -383,6 +415,20 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
             EXPECT_EQ(CoveredShare(card, 8, 0, card.GetWidth() - 16, card.GetHeight(), 255), 1.0) << name;
         }
     }
+    // The rumour list's row mark covers its whole 24-pixel line; the voice sample button's lit cell,
+    // drawn 4 pixels up and left of the 26 × 18 button, is a square halo to its corners.
+    CDIB32 keyword, config;
+    Load(keyword, "system\\keyword.bmp");
+    EXPECT_EQ(CoveredShare(keyword, 0, 443, 180, 24, 128), 1.0);
+    Load(config, "system\\config_p.bmp");
+    EXPECT_EQ(CoveredShare(config, 150, 218, 34, 26, 64), 1.0);
+    // The system menu's letters end above the message window (y 448), which the menu leaves on screen;
+    // the vertical page has no rule across its top row, where its columns start at y 2.
+    CDIB32 letters, page;
+    Load(letters, "system\\sys_m_moji.bmp");
+    EXPECT_EQ(CoveredShare(letters, 0, 448, letters.GetWidth(), letters.GetHeight() - 448, 1), 0.0);
+    Load(page, "system\\window2.bmp");
+    EXPECT_EQ(ChangedShare(page, 25, 0, 926, 1, Pixel(page, 25, 1)), 0.0);
     // The spotlight mask changes smoothly away from its centre: no seam where an angle wraps.
     CDIB32 mask;
     ASSERT_TRUE(Load(mask, "bmp\\mask01.bmp"));
@@ -511,6 +557,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         bool found;
     } cells[] = {
         {"system\\note_base01.bmp", 993, 107, 5, 440, +paper, false}, // the paper under the detail panel
+        {"system\\note_base01.bmp", 998, 70, 22, 480, +paper, false}, // and under the close button
         {"system\\flow_base01.bmp", 964, 536, 24, 20, +dark, true},   // "%" after the digits
         {"system\\flow_base01.bmp", 820, 530, 100, 26, +dark, false},
         {"system\\flow_base11.bmp", 245, 219, 24, 20, +dark, true},
@@ -607,6 +654,55 @@ TEST_F(SampleAssets, InvestigationDialogsShowBothAnswersAtRest) {
             EXPECT_GT(ChangedShare(s, d.yesX + 121 * b, 72, 105, 45, box), 0.95) << d.name << " button " << b;
         }
         EXPECT_EQ(ChangedShare(s, 4, 72, d.yesX - 6, 45, box), 0.0) << d.name << " left of the answers";
+    }
+}
+
+TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
+    // Every question's panel is opaque to its edge, its resting plates and their rims included:
+    // nothing of the screen behind crosses it (glyphs leave their pixels at 254).
+    struct Panel {
+        const char* name;
+        int32_t x, y, w, h;
+    };
+    std::vector<Panel> panels = {{"system\\search_p.bmp", 0, 0, 396, 134},
+                                 {"system\\inv_p.bmp", 0, 0, 396, 134},
+                                 {"system\\free_exit.bmp", 0, 0, 396, 134},
+                                 {"system\\legwork_p.bmp", 0, 0, 396, 134}};
+    for (const char* name : {"system\\save_parts.bmp", "system\\load_parts.bmp"}) {
+        const CSlotPageScene::Cell& box = CSlotPageScene::kBox;
+        panels.push_back({name, box.x, box.y, box.w, box.h});
+    }
+    const std::pair<const char*, const QuitDialogLayout*> quits[] = {
+        {"system\\EXIT_P.bmp", &kExitDialogLayout},
+        {"system\\EXIT_P01.bmp", &kExitDialogLayout},
+        {"system\\sys_m_exit.bmp", &kSystemMenuDialogLayout}};
+    for (const auto& [name, l] : quits) {
+        for (const PanelSource& at : {l->firstPanel, l->secondPanel[0], l->secondPanel[1]}) {
+            panels.push_back({name, at.x, at.y, l->panelW, l->panelH});
+        }
+    }
+    for (const Panel& p : panels) {
+        CDIB32 s;
+        Load(s, p.name);
+        EXPECT_EQ(CoveredShare(s, p.x, p.y, p.w, p.h, 254), 1.0) << p.name << " at " << p.x << "," << p.y;
+    }
+    // The street's and the room's questions lay their shade picture over the scene with its alpha; it
+    // washes the scene as the quit and save questions' tint does, colour and level.
+    CDIB32 tinted, shaded, tint, shade;
+    Load(tinted, "bmp\\bg02.bmp");
+    Load(shaded, "bmp\\bg02.bmp");
+    Load(shade, "system\\freame_base.bmp");
+    ASSERT_TRUE(tint.Create(nullptr, 1024, 576, 24));
+    tint.Fill(kExitDialogLayout.backdropColour, nullptr);
+    CDIB32::BltFade(&tinted, 0, 0, 1024, 576, &tint, 0, 0, 0, 1024, 576, kExitDialogLayout.backdropLevel);
+    CDIB32::BltAlphaFade(&shaded, 0, 0, &shade, 0, 0, 1024, 576, 255);
+    for (int32_t y = 0; y < 576; y += 5) {
+        for (int32_t x = 0; x < 1024; x += 7) {
+            for (const int shift : {0, 8, 16}) {
+                ASSERT_NEAR(Channel(Word(shaded, x, y), shift), Channel(Word(tinted, x, y), shift), 2)
+                    << x << "," << y;
+            }
+        }
     }
 }
 

@@ -157,10 +157,10 @@ void PaintKeyword(Canvas& c, LabelFont& f) {
         c.Triangle(222, y + 2, 236, y + 2, 229, y + 16, y == 389 ? kPale : kGold);
     c.Fill(241, 0, 17, 361, Argb(255, 120, 130, 150));
     c.Fill(258, 0, 17, 361, kGold);
-    // The row mark covers the rows of a 24-pixel line that its glyphs' ink takes (the top two are
-    // the line's leading), in an amber deep enough for pale text to stay readable on it.
-    c.Fill(0, 445, 180, 22, Argb(170, 150, 110, 30));
-    c.Fill(0, 445, 3, 22, kGold);
+    // The row mark covers the whole 24-pixel line, whose glyphs' ink may start on its first row, in
+    // an amber deep enough for pale text to stay readable on it.
+    c.Fill(0, 443, 180, 24, Argb(170, 150, 110, 30));
+    c.Fill(0, 443, 3, 24, kGold);
     (void)f;
 }
 
@@ -191,7 +191,8 @@ void PaintLegworkTopics(Canvas& c, LabelFont& f) {
 
 void PaintDialog(Canvas& c, LabelFont& f, const char* question, int32_t yesX) {
     c.Fill(0, 0, c.Width(), c.Height(), 0);
-    c.Panel(0, 0, 396, 134, kPanelFill, 2, kGold);
+    // An opaque box: nothing of the scene behind crosses the question or its answers.
+    c.Panel(0, 0, 396, 134, WithAlpha(kPanelFill, 255), 2, kGold);
     c.TextCentred(f, 0, 20, 396, 40, question, 24, kPale);
     for (int b = 0; b < 2; ++b) {
         // The answers at rest are part of the box, where the lit cells cover them once hovered.
@@ -212,8 +213,11 @@ void PaintFreeExit(Canvas& c, LabelFont& f) {
 void PaintLegworkDialog(Canvas& c, LabelFont& f) {
     PaintDialog(c, f, "结束探询吗？", 85);
 }
+// The shade under the street's, the room's and the free investigation's questions, drawn with its
+// alpha: the same pale blue wash (62, 117, 221 at 154) that the save, load, legwork and quit
+// questions lay over the screen, so that every question stands on one backdrop.
 void PaintDialogBackdrop(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, c.Width(), c.Height(), Argb(140, 0, 0, 0));
+    c.Fill(0, 0, c.Width(), c.Height(), Argb(154, 62, 117, 221));
 }
 
 // The legwork panel: ten character rows (closed x 112, open x 166), the row mark at (112, 220) and

@@ -49,8 +49,9 @@ void StackedLabel(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, cons
 // What every page shares: paper, the page tabs at the left edge and the close button.
 void PaintPaper(Canvas& c, LabelFont& f, int current) {
     c.Fill(0, 0, kScreenW, kScreenH, Argb(255, 90, 70, 50));
-    // The paper reaches x 1000: the detail panels are read up to x 992.
-    c.Panel(84, 20, 916, 540, kPaper, 2, kEdge);
+    // The paper reaches x 1022: the detail panels are read up to x 992, and the close button
+    // (954 to 1020) stands on it.
+    c.Panel(84, 20, 938, 540, kPaper, 2, kEdge);
     for (int i = 0; i < 3; ++i) {
         const int32_t top = 107 + 121 * i;
         c.Panel(44, top, 40, 116, i == current ? kPaper : kTabFace, 1, kEdge);

@@ -238,9 +238,13 @@ void PaintClickWait00(Canvas& c, LabelFont&) {
 
 // ---- Message window, style 1 -------------------------------------------------------------------
 
+// The page's shade with a rule down each side, and none across the top or foot: the columns start
+// 2 pixels below the top edge.
 void PaintWindow2(Canvas& c, LabelFont&) {
     c.Fill(0, 0, c.Width(), c.Height(), 0xA0060A14u);
-    c.Frame(24, 0, kBarX - 48, c.Height(), 1, 0x80C8B478u);
+    for (const int32_t x : {24, kBarX - 25}) {
+        c.Fill(x, 0, 1, c.Height(), 0x80C8B478u);
+    }
 }
 
 void PaintWindowW2(Canvas& c, LabelFont& f) {

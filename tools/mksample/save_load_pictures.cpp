@@ -73,7 +73,7 @@ void PaintParts(Canvas& c, LabelFont& f, uint32_t accent) {
     const Page::Cell& glow = Page::kBackGlow;
     c.Fill(glow.x + 2, glow.y + 2, glow.w - 4, glow.h - 4, 0xA0FFFFFFu);
     const Page::Cell& box = Page::kBox;
-    c.Panel(box.x, box.y, box.w, box.h, 0xF00C1428u, 2, kGold);
+    c.Panel(box.x, box.y, box.w, box.h, 0xFF0C1428u, 2, kGold); // opaque: no slot shows through
     c.TextCentred(f, box.x, box.y + 12, box.w, 40, "确定吗？", 24, kPale, 8);
     constexpr const char* kAnswers[2] = {"是", "否"};
     for (int k = 0; k < 2; ++k) {

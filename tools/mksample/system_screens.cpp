@@ -1,6 +1,7 @@
 // The sample game's system screens: the quit confirmation's panels, the system menu, the backlog and
 // the configuration screen with its character page, drawn at the places where the screens read
 // them; and their sounds and sample voices.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -24,7 +25,7 @@ constexpr uint32_t kInk = 0xFF1A1E2Au;
 constexpr uint32_t kGold = 0xFFE8C670u;
 constexpr uint32_t kPale = 0xFFE6EAF2u;
 constexpr uint32_t kGrey = 0xFF8A90A0u;
-constexpr uint32_t kNavy = 0xF0182440u;
+constexpr uint32_t kNavy = 0xFF182440u;
 constexpr uint32_t kLit = 0xF0E8C670u;
 
 int32_t W(const RECT& r) {
@@ -34,11 +35,16 @@ int32_t H(const RECT& r) {
     return r.bottom - r.top;
 }
 
-// A button plate with its label, at (x, y) of the picture.
-void Plate(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, int32_t h, const char* label, bool lit) {
-    c.Fill(x, y, w, h, WithAlpha(lit ? kInk : kPale, 0));
+// A button plate with its label, at (x, y) of the picture, inside a 1-pixel ring that is clear unless
+// the plate stands on a panel (where the panel shows round it, and nothing behind the panel does).
+// The label keeps a free row above and below it within the plate's border.
+void Plate(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, int32_t h, const char* label, bool lit,
+           bool onPanel = false) {
+    if (!onPanel) {
+        c.Fill(x, y, w, h, WithAlpha(lit ? kInk : kPale, 0));
+    }
     c.Panel(x + 1, y + 1, w - 2, h - 2, lit ? kLit : kNavy, 1, lit ? kWhite : kGold);
-    c.TextCentred(f, x, y, w, h, label, 18, lit ? kInk : kPale, 3);
+    c.TextCentred(f, x, y, w, h, label, std::min(18, h - 8), lit ? kInk : kPale, 3);
 }
 
 // A soft glow: alpha falling off from the centre of the rectangle.
@@ -73,7 +79,7 @@ void PaintExitPanels(Canvas& c, LabelFont& f, const QuitDialogLayout& l, const c
     c.Text(f, fx + 14, fy + 4, heading, 14, kGrey);
     for (int i = 0; i < 3; ++i) {
         const RECT& b = l.firstButtons[i];
-        Plate(c, f, fx + b.left - px, fy + b.top - py, W(b), H(b), texts.first[i], false);
+        Plate(c, f, fx + b.left - px, fy + b.top - py, W(b), H(b), texts.first[i], false, true);
         Plate(c, f, l.firstHover[i].x, l.firstHover[i].y, W(b), H(b), texts.first[i], true);
         Glow(c, l.firstGlow[i].x, l.firstGlow[i].y, W(b), H(b), kGold);
     }
@@ -83,7 +89,7 @@ void PaintExitPanels(Canvas& c, LabelFont& f, const QuitDialogLayout& l, const c
         c.TextCentred(f, s.x, s.y + 14, l.panelW, 40, texts.questions[k], 22, kPale, 8);
         for (int i = 0; i < 2; ++i) {
             const RECT& b = l.secondButtons[i];
-            Plate(c, f, s.x + b.left - px, s.y + b.top - py, W(b), H(b), kSecondLabels[i], false);
+            Plate(c, f, s.x + b.left - px, s.y + b.top - py, W(b), H(b), kSecondLabels[i], false, true);
         }
     }
     for (int i = 0; i < 2; ++i) {
@@ -125,9 +131,11 @@ void PaintMenuBase(Canvas& c, LabelFont&) {
 
 void PaintMenuText(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), 0);
+    // The strip is drawn over the whole screen: the letters end above the message window (y 448),
+    // which stays on screen under the menu.
     const char* letters[] = {"S", "Y", "S", "T", "E", "M"};
     for (int i = 0; i < 6; ++i) {
-        c.TextCentred(f, 30, 60 + 76 * i, 80, 70, letters[i], 60, WithAlpha(kGold, 200), 0);
+        c.TextCentred(f, 30, 36 + 66 * i, 80, 64, letters[i], 56, WithAlpha(kGold, 200), 0);
     }
 }
 
@@ -272,6 +280,12 @@ void PaintConfigBase(Canvas& c, LabelFont& f) {
     }
 }
 
+// A character's sample button: a plate with a play mark.
+void SampleButton(Canvas& c, const RECT& s, uint32_t face, uint32_t edge, uint32_t mark) {
+    c.Panel(s.left, s.top, W(s), H(s), face, 1, edge);
+    c.Triangle(s.left + 9, s.top + 4, s.left + 9, s.bottom - 4, s.right - 7, (s.top + s.bottom) / 2.0, mark);
+}
+
 void PaintConfigParts(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), 0);
     c.Disc(5 + 6, 6 + 6, 5, kGold); // the mark over a radio, drawn at (left - 5, top - 6)
@@ -284,7 +298,10 @@ void PaintConfigParts(Canvas& c, LabelFont& f) {
         const RECT& r = CConfigScene::kButtonRects[i];
         Plate(c, f, kSourceX[i], kSourceY[i], W(r), H(r), kConfigButtons[i], true);
     }
-    c.Disc(150 + 17, 218 + 13, 13, WithAlpha(kGold, 160));
+    // The sample button lit, drawn 4 pixels up and left of the button: the button's own square face,
+    // lit, in a square halo.
+    c.Fill(150, 218, 34, 26, WithAlpha(kGold, 96));
+    SampleButton(c, RECT{154, 222, 154 + 26, 222 + 18}, kLit, kWhite, kInk);
 }
 
 void PaintConfigChara(Canvas& c, LabelFont& f) {
@@ -293,9 +310,7 @@ void PaintConfigChara(Canvas& c, LabelFont& f) {
         const RECT s = CConfigScene::SampleRect(row);
         const RECT r = CConfigScene::CharSliderRect(row);
         c.Text(f, r.left - 150, s.top, kSpeakers[row], 20, kPale);
-        c.Panel(s.left, s.top, W(s), H(s), kNavy, 1, kGold);
-        c.Triangle(s.left + 9, s.top + 4, s.left + 9, s.bottom - 4, s.right - 7, (s.top + s.bottom) / 2.0,
-                   kPale);
+        SampleButton(c, s, kNavy, kGold, kPale);
         SliderTrack(c, r);
     }
     for (int i = 0; i < CConfigScene::kCharButtonCount; ++i) {
