@@ -87,7 +87,9 @@ void PaintEyeSheet(Canvas& c, LabelFont& f) {
         c.Fill(l.sx, l.sy, l.w, l.h, line);
     for (const SheetCut& l : kEyeHorizontalLines)
         c.Fill(l.sx, l.sy, l.w, l.h, line);
-    c.Fill(kEyeDivider.sx, kEyeDivider.sy, kEyeDivider.w, kEyeDivider.h, kGold);
+    // The divider stands beside the background window, which reaches 14 px past it: drawn as a rule
+    // like the others, not in the panels' gold, it does not read as a frame the picture overruns.
+    c.Fill(kEyeDivider.sx, kEyeDivider.sy, kEyeDivider.w, kEyeDivider.h, line);
     // The panel: a small picture of a window at night.
     const SheetCut& p = kEyePanels[0];
     Gradient(c, p.sx, p.sy, p.w, p.h, 0xFF1C2440u, 0xFF48507Cu);
@@ -196,13 +198,18 @@ void PaintCardPicture(Canvas& c, LabelFont& f) {
         c.Disc(x, y, r, Mix(kGold, kCardScenes[N].sky, (i % 5) / 5.0));
     }
 }
-// The panel frame: an opaque gold border with a soft inner edge, transparent inside.
+// The panel frame: an opaque gold border with a soft inner edge, transparent inside. A tall panel
+// reaches below the screen: its frame closes on the screen with the margin it keeps above, and the
+// sequence's black ground covers the picture beneath it.
 template <int N>
 void PaintCardFrame(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, c.Width(), c.Height(), 0);
-    c.Frame(0, 0, c.Width(), c.Height(), 6, kGold);
+    const SequenceCard& card = kSequenceCards[N];
+    const int32_t h = card.py + c.Height() > kScreenH ? kScreenH - 2 * card.py : c.Height();
+    c.Fill(0, 0, c.Width(), h, 0);
+    c.Fill(0, h, c.Width(), c.Height() - h, 0xFF000000u);
+    c.Frame(0, 0, c.Width(), h, 6, kGold);
     for (int i = 0; i < 6; ++i)
-        c.Frame(6 + i, 6 + i, c.Width() - 12 - 2 * i, c.Height() - 12 - 2 * i, 1,
+        c.Frame(6 + i, 6 + i, c.Width() - 12 - 2 * i, h - 12 - 2 * i, 1,
                 WithAlpha(0x000000u, static_cast<uint32_t>(160 - i * 26)));
 }
 // The rule line: gold at its ends, white in the middle, fading out over its last 8 pixels each side.
