@@ -405,6 +405,16 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
         }
     }
     EXPECT_LE(steepest, 3);
+    // The quake shakes the old photograph 16 px along its diagonals, and each frame leaves the strips
+    // it uncovers as earlier frames drew them: the picture's 32 px next to each edge. A plain ground
+    // there keeps those strips from being told.
+    CDIB32 photo;
+    Load(photo, "bmp\\ev01a.bmp");
+    for (const std::array<int32_t, 4>& r :
+         {std::array<int32_t, 4>{0, 0, 1024, 32}, {0, 544, 1024, 32}, {0, 0, 32, 576}, {992, 0, 32, 576}}) {
+        EXPECT_EQ(ChangedShare(photo, r[0], r[1], r[2], r[3], Pixel(photo, 0, 0)), 0.0)
+            << r[0] << "," << r[1];
+    }
 }
 
 TEST_F(SampleAssets, TextsAreReadableOnTheirGround) {
