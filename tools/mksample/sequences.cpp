@@ -27,14 +27,14 @@ void Gradient(Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t to
         c.Fill(x, y + j, w, 1, Mix(top, bottom, h > 1 ? static_cast<double>(j) / (h - 1) : 0.0));
 }
 
-// A remembered place: sky and ground, a row of houses, a sun or moon and a caption in a corner (none
-// when it is empty).
+// A remembered place: sky and ground, a row of houses, a sun or moon and a caption (none when it is
+// empty) in the lower left corner, above row `captionFoot` (the picture's foot when 0).
 struct Scene {
     uint32_t sky, horizon, ground, houses;
     double sunX, sunY;
     const char* caption;
 };
-void PaintScene(Canvas& c, LabelFont& f, const Scene& s) {
+void PaintScene(Canvas& c, LabelFont& f, const Scene& s, int32_t captionFoot = 0) {
     const int32_t w = c.Width(), h = c.Height();
     const int32_t line = h * 2 / 3;
     Gradient(c, 0, 0, w, line, s.sky, s.horizon);
@@ -46,7 +46,7 @@ void PaintScene(Canvas& c, LabelFont& f, const Scene& s) {
         c.Fill(i * 70 + 22, line - hh + 14, 10, 12, Mix(s.houses, kGold, 0.6));
     }
     if (*s.caption != '\0') {
-        c.Text(f, 24, h - 48, s.caption, 28, kCream);
+        c.Text(f, 24, (captionFoot != 0 ? captionFoot : h) - 48, s.caption, 28, kCream);
     }
 }
 
@@ -182,11 +182,18 @@ constexpr const char* kCaptions[][2] = {{"最初的委托", "一九九八年"},
                                         {"来信", "冬"},
                                         {"重逢", "街角"}};
 
+// The rows of a card's panel that its frame encloses: a tall panel reaches below the screen, and its
+// frame closes on the screen with the margin it keeps above.
+constexpr int32_t FramedHeight(const SequenceCard& card) {
+    return card.py + card.ph > kScreenH ? kScreenH - 2 * card.py : card.ph;
+}
+
 // A card's picture is larger than its panel and pans under it: lights scattered over the whole of it
-// keep the motion visible wherever the window stands.
+// keep the motion visible wherever the window stands. A tall card's caption stands within its frame.
 template <int N>
 void PaintCardPicture(Canvas& c, LabelFont& f) {
-    PaintScene(c, f, kCardScenes[N]);
+    const SequenceCard& card = kSequenceCards[N];
+    PaintScene(c, f, kCardScenes[N], FramedHeight(card) < card.ph ? FramedHeight(card) - 6 : 0);
     uint32_t seed = 12345u + N;
     for (int i = 0; i < 60; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -198,13 +205,11 @@ void PaintCardPicture(Canvas& c, LabelFont& f) {
         c.Disc(x, y, r, Mix(kGold, kCardScenes[N].sky, (i % 5) / 5.0));
     }
 }
-// The panel frame: an opaque gold border with a soft inner edge, transparent inside. A tall panel
-// reaches below the screen: its frame closes on the screen with the margin it keeps above, and the
-// sequence's black ground covers the picture beneath it.
+// The panel frame: an opaque gold border with a soft inner edge, transparent inside; below a tall
+// panel's frame, the sequence's black ground covers the picture.
 template <int N>
 void PaintCardFrame(Canvas& c, LabelFont&) {
-    const SequenceCard& card = kSequenceCards[N];
-    const int32_t h = card.py + c.Height() > kScreenH ? kScreenH - 2 * card.py : c.Height();
+    const int32_t h = FramedHeight(kSequenceCards[N]);
     c.Fill(0, 0, c.Width(), h, 0);
     c.Fill(0, h, c.Width(), c.Height() - h, 0xFF000000u);
     c.Frame(0, 0, c.Width(), h, 6, kGold);
