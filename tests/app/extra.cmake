@@ -61,10 +61,13 @@ if(TARGET sample_game)
     real_window_test(RealWindow.SampleExtrasShowThePictureAndReplayTheScene 180
         -- ${app}/sample_extras_test.sh ${sample})
 
-    # The first picture wiped in through its rule mask, then shaken by a quake; the test's own start
-    # script (the sample's, assembled with a longer wipe and quake) lets screenshots catch both.
+    # The first picture wiped in through its rule mask, then swayed with black edges; the old
+    # photograph shaken by a quake whose strips cannot be told. The test's own start and memory
+    # scripts (the sample's, assembled with a longer wipe, sway and quake, the first page going on to
+    # the memory) let screenshots catch each.
     real_window_test(RealWindow.SampleTransitionAndQuakeShow 120 -- ${app}/sample_transition_test.sh ${sample}
-        $<TARGET_FILE:sasm> ${CMAKE_SOURCE_DIR}/sample/scripts/start.sasm)
+        $<TARGET_FILE:sasm> ${CMAKE_SOURCE_DIR}/sample/scripts/start.sasm
+        ${CMAKE_SOURCE_DIR}/sample/scripts/memories.sasm)
 
     # The search of the street: the search screen's strip, then a spot's message.
     real_window_test(RealWindow.SampleSearchShowsTheStreetAndASpotsMessage 180

@@ -400,6 +400,26 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
         EXPECT_EQ(Alpha(sheet, c.sx, c.sy), 0u);
         EXPECT_EQ(Alpha(sheet, c.sx + c.w - 1, c.sy + c.h - 1), 0u);
     }
+    // Its divider, which the background window runs past, is a rule like the sheet's lines.
+    const kestrel::sequence::SheetCut& divider = kestrel::sequence::kEyeDivider;
+    const kestrel::sequence::SheetCut& rule = kestrel::sequence::kEyeVerticalLines[0];
+    EXPECT_EQ(
+        ChangedShare(sheet, divider.sx, divider.sy, divider.w, divider.h, Pixel(sheet, rule.sx, rule.sy)),
+        0.0);
+    // A tall card's frame closes on the screen: its bottom edge, as opaque as its top edge and of its
+    // colour, at screen rows 560-565; below it, to the screen's foot, the picture is covered.
+    for (const kestrel::sequence::SequenceCard& c : kestrel::sequence::kSequenceCards) {
+        if (c.py + c.ph <= 576) {
+            continue;
+        }
+        CDIB32 frame;
+        Load(frame, (std::string("bmp\\f002") + c.letter + "_1.bmp").c_str());
+        for (int32_t y = 560; y < 566; ++y) {
+            EXPECT_EQ(ChangedShare(frame, 0, y - c.py, c.pw, 1, Pixel(frame, c.pw / 2, 0)), 0.0)
+                << c.letter << " row " << y;
+        }
+        EXPECT_EQ(CoveredShare(frame, 0, 566 - c.py, c.pw, 576 - 566, 255), 1.0) << c.letter;
+    }
     // The picture sequence's captions stand on a transparent ground; its rule lines are opaque.
     for (const PictureAsset& p : SamplePictures()) {
         const std::string name = p.name;
@@ -443,6 +463,16 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
         }
     }
     EXPECT_LE(steepest, 3);
+    // The quake shakes the old photograph 16 px along its diagonals, and each frame leaves the strips
+    // it uncovers as earlier frames drew them: the picture's 32 px next to each edge. A plain ground
+    // there keeps those strips from being told.
+    CDIB32 photo;
+    Load(photo, "bmp\\ev01a.bmp");
+    for (const std::array<int32_t, 4>& r :
+         {std::array<int32_t, 4>{0, 0, 1024, 32}, {0, 544, 1024, 32}, {0, 0, 32, 576}, {992, 0, 32, 576}}) {
+        EXPECT_EQ(ChangedShare(photo, r[0], r[1], r[2], r[3], Pixel(photo, 0, 0)), 0.0)
+            << r[0] << "," << r[1];
+    }
 }
 
 TEST_F(SampleAssets, TextsAreReadableOnTheirGround) {

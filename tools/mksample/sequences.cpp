@@ -27,14 +27,14 @@ void Gradient(Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t to
         c.Fill(x, y + j, w, 1, Mix(top, bottom, h > 1 ? static_cast<double>(j) / (h - 1) : 0.0));
 }
 
-// A remembered place: sky and ground, a row of houses, a sun or moon and a caption in a corner (none
-// when it is empty).
+// A remembered place: sky and ground, a row of houses, a sun or moon and a caption (none when it is
+// empty) in the lower left corner, above row `captionFoot` (the picture's foot when 0).
 struct Scene {
     uint32_t sky, horizon, ground, houses;
     double sunX, sunY;
     const char* caption;
 };
-void PaintScene(Canvas& c, LabelFont& f, const Scene& s) {
+void PaintScene(Canvas& c, LabelFont& f, const Scene& s, int32_t captionFoot = 0) {
     const int32_t w = c.Width(), h = c.Height();
     const int32_t line = h * 2 / 3;
     Gradient(c, 0, 0, w, line, s.sky, s.horizon);
@@ -46,7 +46,7 @@ void PaintScene(Canvas& c, LabelFont& f, const Scene& s) {
         c.Fill(i * 70 + 22, line - hh + 14, 10, 12, Mix(s.houses, kGold, 0.6));
     }
     if (*s.caption != '\0') {
-        c.Text(f, 24, h - 48, s.caption, 28, kCream);
+        c.Text(f, 24, (captionFoot != 0 ? captionFoot : h) - 48, s.caption, 28, kCream);
     }
 }
 
@@ -87,7 +87,9 @@ void PaintEyeSheet(Canvas& c, LabelFont& f) {
         c.Fill(l.sx, l.sy, l.w, l.h, line);
     for (const SheetCut& l : kEyeHorizontalLines)
         c.Fill(l.sx, l.sy, l.w, l.h, line);
-    c.Fill(kEyeDivider.sx, kEyeDivider.sy, kEyeDivider.w, kEyeDivider.h, kGold);
+    // The divider stands beside the background window, which reaches 14 px past it: drawn as a rule
+    // like the others, not in the panels' gold, it does not read as a frame the picture overruns.
+    c.Fill(kEyeDivider.sx, kEyeDivider.sy, kEyeDivider.w, kEyeDivider.h, line);
     // The panel: a small picture of a window at night.
     const SheetCut& p = kEyePanels[0];
     Gradient(c, p.sx, p.sy, p.w, p.h, 0xFF1C2440u, 0xFF48507Cu);
@@ -180,11 +182,18 @@ constexpr const char* kCaptions[][2] = {{"最初的委托", "一九九八年"},
                                         {"来信", "冬"},
                                         {"重逢", "街角"}};
 
+// The rows of a card's panel that its frame encloses: a tall panel reaches below the screen, and its
+// frame closes on the screen with the margin it keeps above.
+constexpr int32_t FramedHeight(const SequenceCard& card) {
+    return card.py + card.ph > kScreenH ? kScreenH - 2 * card.py : card.ph;
+}
+
 // A card's picture is larger than its panel and pans under it: lights scattered over the whole of it
-// keep the motion visible wherever the window stands.
+// keep the motion visible wherever the window stands. A tall card's caption stands within its frame.
 template <int N>
 void PaintCardPicture(Canvas& c, LabelFont& f) {
-    PaintScene(c, f, kCardScenes[N]);
+    const SequenceCard& card = kSequenceCards[N];
+    PaintScene(c, f, kCardScenes[N], FramedHeight(card) < card.ph ? FramedHeight(card) - 6 : 0);
     uint32_t seed = 12345u + N;
     for (int i = 0; i < 60; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -196,13 +205,16 @@ void PaintCardPicture(Canvas& c, LabelFont& f) {
         c.Disc(x, y, r, Mix(kGold, kCardScenes[N].sky, (i % 5) / 5.0));
     }
 }
-// The panel frame: an opaque gold border with a soft inner edge, transparent inside.
+// The panel frame: an opaque gold border with a soft inner edge, transparent inside; below a tall
+// panel's frame, the sequence's black ground covers the picture.
 template <int N>
 void PaintCardFrame(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, c.Width(), c.Height(), 0);
-    c.Frame(0, 0, c.Width(), c.Height(), 6, kGold);
+    const int32_t h = FramedHeight(kSequenceCards[N]);
+    c.Fill(0, 0, c.Width(), h, 0);
+    c.Fill(0, h, c.Width(), c.Height() - h, 0xFF000000u);
+    c.Frame(0, 0, c.Width(), h, 6, kGold);
     for (int i = 0; i < 6; ++i)
-        c.Frame(6 + i, 6 + i, c.Width() - 12 - 2 * i, c.Height() - 12 - 2 * i, 1,
+        c.Frame(6 + i, 6 + i, c.Width() - 12 - 2 * i, h - 12 - 2 * i, 1,
                 WithAlpha(0x000000u, static_cast<uint32_t>(160 - i * 26)));
 }
 // The rule line: gold at its ends, white in the middle, fading out over its last 8 pixels each side.
