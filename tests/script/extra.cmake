@@ -8,27 +8,17 @@ if(TARGET sasm)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sasm_tool_check.cmake)
 endif()
 
-# The sample game's scripts name only pictures, sounds and scripts that its build makes; and the
-# check fails on a script that names what is not there.
+# The sample game's scripts name only pictures, sounds and scripts that its build makes, and give
+# every message a read flag of its own (no message id is set twice); the check fails on scripts that
+# name what is not there or set an id twice.
 if(TARGET sample_game)
-    add_test(NAME SampleGame.ScriptsNameOnlyFilesOfTheGame
+    add_test(NAME SampleGame.ScriptsNameOnlyFilesOfTheGameAndSetEachMessageIdOnce
         COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_SOURCE_DIR}/sample/scripts -DASSETS=${CMAKE_BINARY_DIR}/sample/assets
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_names_check.cmake)
-    add_test(NAME SampleGame.NamesCheckFailsOnAMissingName
-        COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_CURRENT_SOURCE_DIR}/script/names_check_bad
-            -DASSETS=${CMAKE_BINARY_DIR}/sample/assets -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_names_check.cmake)
-    set_tests_properties(SampleGame.NamesCheckFailsOnAMissingName PROPERTIES
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_scripts_check.cmake)
+    add_test(NAME SampleGame.ScriptsCheckFailsOnAMissingNameAndAnIdSetTwice
+        COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_CURRENT_SOURCE_DIR}/script/scripts_check_bad
+            -DASSETS=${CMAKE_BINARY_DIR}/sample/assets -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_scripts_check.cmake)
+    set_tests_properties(SampleGame.ScriptsCheckFailsOnAMissingNameAndAnIdSetTwice PROPERTIES
         PASS_REGULAR_EXPRESSION
-        "bad.sasm:3: LoadBg 1, \"bmp.*nowhere.bmp\".*bad.sasm:4: JumpScript \"nowhere.s\".*bad.sasm:5: LoadCharBase 0")
+        "bad.sasm:3: LoadBg 1, \"bmp.*nowhere.bmp\".*bad.sasm:4: JumpScript \"nowhere.s\".*bad.sasm:5: LoadCharBase 0.*twice.sasm:6: SetMessageId 7, first at twice.sasm:2")
 endif()
-
-# Every message of the sample game has a read flag of its own: no message id is set twice; and the
-# check fails on scripts that set one twice.
-add_test(NAME SampleGame.ScriptsSetEachMessageIdOnce
-    COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_SOURCE_DIR}/sample/scripts
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_ids_check.cmake)
-add_test(NAME SampleGame.IdsCheckFailsOnAnIdSetTwice
-    COMMAND ${CMAKE_COMMAND} -DSCRIPTS=${CMAKE_CURRENT_SOURCE_DIR}/script/ids_check_bad
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_ids_check.cmake)
-set_tests_properties(SampleGame.IdsCheckFailsOnAnIdSetTwice PROPERTIES
-    PASS_REGULAR_EXPRESSION "twice.sasm:6: SetMessageId 7, first at twice.sasm:2")

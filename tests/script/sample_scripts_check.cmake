@@ -1,18 +1,32 @@
-# Run by ctest: every file that the scripts ${SCRIPTS}/*.sasm name is in the game's asset folder
-# ${ASSETS} (standing characters under chara\, where the character command puts its folder before the
-# name; other pictures by their folder, or without one in chara\ or bmp\; music in bgm\, voices in
-# voice\) or, for another script, beside them as its source. Fails listing each name that is not
-# there, as "file:line: name".
+# Run by ctest over the scripts ${SCRIPTS}/*.sasm; fails listing each fault as "file:line: ...".
+# - Every file they name is in the game's asset folder ${ASSETS} (standing characters under chara\,
+#   where the character command puts its folder before the name; other pictures by their folder, or
+#   without one in chara\ or bmp\; music in bgm\, voices in voice\) or, for another script, beside them
+#   as its source.
+# - Every message id they set (the index of the next message's read flag) is set by one line only, so
+#   that reading one message never marks another as read.
 file(GLOB sources ${SCRIPTS}/*.sasm)
 set(missing "")
+set(twice "")
 foreach(src ${sources})
-    file(STRINGS ${src} lines)
+    # One list element per line; a semicolon in a line (a comment) must not split it.
+    file(READ ${src} text)
+    string(REPLACE ";" "," text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
     get_filename_component(stem ${src} NAME)
     set(number 0)
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
         set(candidates "")
-        if(line MATCHES "^[ \t]*LoadCharBase[ \t]+[0-9]+,[ \t]*\"([^\"]+)\"")
+        if(line MATCHES "^[ \t]*SetMessageId[ \t]+(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*$")
+            math(EXPR id "${CMAKE_MATCH_1}")
+            if(DEFINED first_${id})
+                string(APPEND twice "\n${stem}:${number}: SetMessageId ${id}, first at ${first_${id}}")
+            else()
+                set(first_${id} "${stem}:${number}")
+            endif()
+            continue()
+        elseif(line MATCHES "^[ \t]*LoadCharBase[ \t]+[0-9]+,[ \t]*\"([^\"]+)\"")
             string(REPLACE "\\\\" "/" name "${CMAKE_MATCH_1}")
             set(candidates ${ASSETS}/chara/${name})
         elseif(line MATCHES "^[ \t]*(LoadBg|LoadLayer|LoadSprite)[ \t]+[0-9]+,[ \t]*\"([^\"]+)\"")
@@ -46,6 +60,6 @@ endforeach()
 if(NOT sources)
     message(FATAL_ERROR "no scripts in ${SCRIPTS}")
 endif()
-if(missing)
-    message(FATAL_ERROR "names that the game folder does not hold:${missing}")
+if(missing OR twice)
+    message(FATAL_ERROR "names that the game folder does not hold:${missing}\nmessage ids set more than once:${twice}")
 endif()
