@@ -175,11 +175,10 @@ int CArcFile::Open(const std::string& name) {
         return kArcReadError;
     }
     // A plain entry may store one byte more than its size, where its terminator goes; a transformed
-    // entry's stored bytes are all its own, up to that spare byte.
+    // entry's stored bytes are all its own, up to that spare byte, and its result is terminated below.
     if (!transformed) {
         block.bytes[entry.size] = 0;
-    }
-    if (transformed) {
+    } else {
         block.length = entry.storedLength;
         kestrel::arc::DecodeResult r = kestrel::arc::ApplyArcTransforms(entry.flags, &block, kArcMaxFileSize);
         if (r == kestrel::arc::DecodeResult::NoMemory) {
