@@ -84,12 +84,18 @@ void DrawFrame(uint8_t kind, int32_t level) {
 
 namespace {
 
-// The clock, and the bottom window in the styles that have one.
-void OverlayWindowAndClock(CScriptMng& engine, CDIB32* layer) {
+// Kinds 2 and 34 make their last frame the new layer 0.
+bool KeepsLastFrame(uint8_t kind) {
+    return kind == 2 || kind == 34;
+}
+
+// The clock (with the time gauge beside it when `withGauge` is set), and the bottom window in the
+// styles that have one.
+void OverlayWindowAndClock(CScriptMng& engine, CDIB32* layer, bool withGauge) {
     if (layer == nullptr)
         return;
     if (engine.m_clockShown != 0)
-        engine.DrawClockHud(layer);
+        engine.DrawClockHud(layer, withGauge);
     if (engine.HasBottomWindow())
         DrawMsgWindowBand(layer);
 }
@@ -112,10 +118,16 @@ bool CScriptMng::ModeTransition(uint8_t kind, uint32_t ms) {
             // picture without them for the end. The window is emptied first (its picture at the
             // configured opacity, the name plate from its clean copy), so that the message shown
             // before the background was restored stays neither on the pictures nor on the screen.
+            // A kind whose last frame becomes layer 0 keeps the translucent gauge off its pictures
+            // (every later frame blends it beside the clock again) and starts from the outgoing
+            // picture on the screen, as its frames leave parts of the screen as they find them.
             PrepareStyle0Window();
             seq::SetLayer(kCleanLayer, kestrel::transition::NewCopy(g_Layers[1]));
-            OverlayWindowAndClock(*this, g_Layers[0]);
-            OverlayWindowAndClock(*this, g_Layers[1]);
+            const bool keepsLastFrame = KeepsLastFrame(kind);
+            OverlayWindowAndClock(*this, g_Layers[0], !keepsLastFrame);
+            OverlayWindowAndClock(*this, g_Layers[1], !keepsLastFrame);
+            if (keepsLastFrame)
+                seq::Show(g_Layers[0]);
         }
         const std::string mask = kestrel::transition::MaskName(kind);
         if (!mask.empty())
@@ -144,8 +156,11 @@ bool CScriptMng::ModeTransition(uint8_t kind, uint32_t ms) {
         case 2:
             if (m_transKind == 3) {
                 // Layer 0 keeps the old picture; the screen keeps the last frame.
-            } else if (m_transKind == 2 || m_transKind == 34) {
+            } else if (KeepsLastFrame(m_transKind)) {
                 seq::CopyWhole(g_Layers[0], g_ScreenSurface);
+                // Over a restored background the screen shows the gauge again, once, from here on.
+                if (m_bgRestored != 0 && m_clockShown != 0 && m_investActive != 0)
+                    DrawTimeGauge(g_ScreenSurface);
             } else {
                 ReplaceSurface(g_RuleMaskSurface, nullptr);
                 if (m_bgRestored == 0) {

@@ -7,6 +7,7 @@
 #include "graphics/dib32.h"
 #include "graphics/surfaces.h"
 #include "screens/save_data.h"
+#include "script/script_mng.h"
 
 using namespace screens;
 
@@ -51,10 +52,16 @@ void CSlotPageScene::FadeToGame() {
 }
 
 // Sub-state 13: the game goes on in the scene of the record. The screen's own surfaces are freed.
+// The command screen draws no clock panel of its own (the message before it leaves the panel on the
+// screen): a game resumed there gets the panel over its background, without the gauge, which the
+// screen blends as it starts.
 void CSlotPageScene::ResumeScene() {
     for (int slot : {kSlotPage, kSlotBase, kSlotParts, kSlotFadeFrom})
         FreeSlots(slot, slot);
     FreeSlots(kSlotDigits, kSlotDay);
     state = kStart;
-    SetScene(ResumeSceneFor(g_SaveData.resumeScene));
+    const uint8_t scene = ResumeSceneFor(g_SaveData.resumeScene);
+    if (scene == kSceneCommand && g_pScriptMng != nullptr && g_pScriptMng->m_clockShown != 0)
+        g_pScriptMng->DrawClockHud(nullptr, false);
+    SetScene(scene);
 }

@@ -28,11 +28,12 @@ namespace {
 constexpr uint8_t kResumeInvestStep = 11;
 
 // A message shown with the clock panel while the investigation runs blends the gauge beside the
-// panel, and the command screen blends it again as it starts (also after the map that a script
-// opens, left without a move): a script handing over to those screens first puts the background
-// and the panel back without the gauge, so that it is blended once.
+// panel, and the command screen blends it again when it starts afresh (sub-state 0; also after the
+// map that a script opens, left without a move): a script handing over to those screens there first
+// puts the background and the panel back without the gauge, so that it is blended once. A screen
+// resumed at a later sub-state (a keyword script's) blends nothing, and keeps the message's gauge.
 void DropComposedGauge(CScriptMng& s) {
-    if (s.m_clockShown != 0 && s.m_investActive != 0)
+    if (s.m_clockShown != 0 && s.m_investActive != 0 && s.m_investStep == 0)
         kestrel::invest::RedrawInvestigationBackground(s, false);
 }
 

@@ -207,18 +207,24 @@ TEST_F(CommandScreen, AKeywordPickLoadsItsScriptAndTheClockCommandBringsTheListB
 }
 
 // However the screen is reached, its translucent gauge at (4, 4) is blended once over the picture:
-// back from the map left without a move (whose entry copy holds the gauge), twice in a row, and
-// after a move whose place script shows a message with the clock panel (which blends the gauge
-// beside it) and enters the screen, or opens the map that is left without a move.
+// back from the map left without a move (whose entry copy holds the gauge), twice in a row; after
+// a move whose place script shows a message with the clock panel (which blends the gauge beside
+// it) and enters the screen, or opens the map that is left without a move, also where the script
+// has put back its background and changed it by a transition that keeps its last frame; after the
+// end command's Yes following a map round trip; and after a keyword script, which leaves the
+// screen in its list (sub-state 11, where it blends nothing).
 TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
     constexpr uint32_t kTimer = 0xC0FFEE;
     UseTranslucentGauge(kTimer);
     engine().m_investStep = 0; // the screen starts again, now with a gauge picture
     Step();
     Step();
+    KnowKeywords(2, {5, 6});
+    engine().m_timeGauge = 30; // enough for every move below
     const std::string message = "LoadLayer 0, \"bmp\\\\none.bmp\"\nMessage \"abc\"\n";
-    WriteScript("f03_01.s", message + "EnterCommand 3, 1, 1, 2, 0, 13\n");
-    WriteScript("f03_02.s", message + "EnterMap 0, 0\n");
+    const std::string restored = "LoadLayer 0, \"bmp\\\\none.bmp\"\nLoadLayer 1, \"bmp\\\\none.bmp\"\n"
+                                 "RestoreBg 0\n";
+    const std::string enter = "EnterCommand 3, 1, 1, 2, 0, 13\n";
     engine().m_skipAll = 1; // the message shows at once
     // The screens' steps by hand (the frame would read the mouse from the window); the script and
     // the message scene by the frame.
@@ -253,27 +259,67 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
         frame(); // the leave
         runUntil(next);
     };
+    enum class Way { kMap, kEndCommand, kKeyword };
     const struct {
         const char* what;
-        int place;     // picked on the map from the command screen (0: none)
-        bool mapAgain; // the place script opens the map, which is left without a move
+        Way way;
+        int pick;           // the place picked on the map (0: none), or the keyword picked
+        std::string script; // the script that the pick starts
+        bool mapAgain;      // the script opens the map, which is left without a move
+        uint8_t step;       // the screen's sub-state afterwards
+        uint32_t ground;    // the picture under the gauge
     } cases[] = {
-        {"back from the map", 0, false},
-        {"back from the map a second time", 0, false},
-        {"a place script's message, then the screen", 1, false},
-        {"a place script's message, then its map", 2, true},
+        {"back from the map", Way::kMap, 0, "", false, 2, kBackground},
+        {"back from the map a second time", Way::kMap, 0, "", false, 2, kBackground},
+        {"the end command's Yes after a map round trip, then a room script's message and the screen",
+         Way::kEndCommand, 0, message + enter, false, 2, 0},
+        {"a place script's message, then the screen", Way::kMap, 1, message + enter, false, 2, 0},
+        {"a place script's message, then its map", Way::kMap, 2, message + "EnterMap 0, 0\n", true, 2, 0},
+        {"a place script's restored background changed by kind 2, a message, then the screen", Way::kMap, 3,
+         restored + "Transition 2, 100\nMessage \"abc\"\n" + enter, false, 2, 0},
+        {"a place script's restored background changed by kind 34, a message, then the screen", Way::kMap, 4,
+         restored + "Transition 34, 100\nMessage \"abc\"\n" + enter, false, 2, 0},
+        {"a keyword script's message, then the screen", Way::kKeyword, 5, message + enter, false, 11, 0},
+        {"a keyword script's message, then its map", Way::kKeyword, 6, message + "EnterMap 0, 0\n", true, 11,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Click(engine().m_commandRects[0]);
-        ASSERT_NO_FATAL_FAILURE(leaveTheMap(c.place, c.mapAgain ? kSceneMap : kSceneCommand));
+        const SceneId next = c.mapAgain ? kSceneMap : kSceneCommand;
+        if (c.way == Way::kKeyword) {
+            WriteScript("f03_i00" + std::to_string(c.pick) + ".s", c.script);
+            if (engine().m_investStep != 11)
+                OpenList(2); // else the list is still open from the last keyword
+            Click(engine().m_listRowRects[c.pick - 5]);
+            ASSERT_NO_FATAL_FAILURE(runUntil(next));
+        } else {
+            if (c.pick != 0)
+                WriteScript("f03_0" + std::to_string(c.pick) + ".s", c.script);
+            Click(engine().m_commandRects[0]);
+            ASSERT_NO_FATAL_FAILURE(leaveTheMap(c.pick, c.way == Way::kMap ? next : kSceneCommand));
+        }
+        if (c.way == Way::kEndCommand) {
+            WriteScript("f03_room.s", c.script);
+            for (int f = 0; f < 3; ++f)
+                frame();
+            Click(engine().m_commandRects[4]);
+            for (int f = 0; f < 5 && engine().m_investStep != 21; ++f)
+                frame(); // the dialog comes in
+            Click(RECT{398, 295, 503, 340});
+            ASSERT_NO_FATAL_FAILURE(runUntil(kSceneScript));
+            ASSERT_NO_FATAL_FAILURE(runUntil(kSceneCommand));
+        }
         if (c.mapAgain)
             ASSERT_NO_FATAL_FAILURE(leaveTheMap(0, kSceneCommand));
         for (int f = 0; f < 3; ++f)
             frame();
-        ASSERT_EQ(engine().m_investStep, 2) << c.what;
-        EXPECT_EQ(PixelAt(g_ScreenSurface, 20, 100), GaugeOver(kTimer, PixelAt(g_Layers[0], 20, 100)))
-            << c.what;
+        ASSERT_EQ(engine().m_investStep, c.step);
+        // The frame of the gauge beside its bar, drawn once over the picture.
+        int wrong = 0;
+        for (int32_t y = 4; y < 251; ++y)
+            for (int32_t x = 17; x < 33; ++x)
+                wrong += PixelAt(g_ScreenSurface, x, y) != GaugeOver(kTimer, c.ground);
+        EXPECT_EQ(wrong, 0) << "(20, 100) " << std::hex << PixelAt(g_ScreenSurface, 20, 100);
     }
 }
 

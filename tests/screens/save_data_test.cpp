@@ -16,6 +16,7 @@
 #include "graphics/surfaces.h"
 #include "platform/headless.h"
 #include "screens/screen_test_env.h"
+#include "screens/slot_page_scene.h"
 #include "screens/system_data.h"
 #include "script/script_asm.h"
 #include "script/script_mng.h"
@@ -295,9 +296,13 @@ bool ClickWaitInsideMessage() {
 
 // Plays `script` from its start in an engine of its own until `reached` after `clicks` pages were
 // clicked past, and saves into slot 0 as if the save screen had been opened from `scene`.
-void PlayAndSave(const std::string& script, int clicks, bool (*reached)(), uint8_t scene, SavedGame* out) {
+// `prepare`, when given, runs first in the new engine.
+void PlayAndSave(const std::string& script, int clicks, bool (*reached)(), uint8_t scene, SavedGame* out,
+                 void (*prepare)() = nullptr) {
     ScreenRuntime rt;
     ScopedGlyphFont font(rt.hwnd());
+    if (prepare != nullptr)
+        prepare();
     WriteGameFiles(rt.folder(), script);
     g_SystemData.messageSpeed = 100;
     ShowBackgroundWithCharacter(rt.hwnd());
@@ -528,6 +533,94 @@ TEST(SaveRoundTripMusic, ASaveAfterThePictureSequenceLoadsWithoutMusic) {
     EXPECT_EQ(g_BgmPlayer, nullptr);
     EXPECT_EQ(g_pScriptMng->m_pBgmName, nullptr);
     EXPECT_STREQ(g_pGameMain->bgmName, "");
+}
+
+// The clock panel's picture and the time gauge's, each one flat colour at alpha 0x80, as the engine
+// loads them at its start; Over gives such a colour blended once over `under`.
+constexpr uint32_t kPanelColour = 0xC06020;
+constexpr uint32_t kGaugeColour = 0x20C0E0;
+constexpr uint32_t kClockAlpha = 0x80;
+
+void UseTranslucentClock() {
+    const struct {
+        int slot;
+        uint16_t w, h;
+        uint32_t colour;
+    } pictures[] = {{kUiTimeBase, 300, 80, kPanelColour}, {kUiTimerBase, 42, 247, kGaugeColour}};
+    for (const auto& p : pictures) {
+        auto* s = new CDIB32();
+        s->Create(nullptr, p.w, p.h, 32);
+        s->Fill(kClockAlpha << 24 | p.colour, nullptr);
+        ReplaceSurface(g_pScriptUiSurfaces[p.slot], s);
+    }
+}
+
+uint32_t Over(uint32_t colour, uint32_t under) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (colour >> shift) & 0xFF, d = (under >> shift) & 0xFF;
+        out |= (s * kClockAlpha + d * (256 - kClockAlpha)) >> 8 << shift;
+    }
+    return out;
+}
+
+bool CommandScreenWaits() {
+    return g_pGameMain->scene == kSceneCommand && g_pScriptMng->m_investStep == 2;
+}
+
+// A save made on the command screen, loaded from the title through the load screen into a fresh
+// engine, brings the screen back as it was: the clock panel over the place's picture, and the gauge
+// beside it blended once.
+TEST(SaveRoundTripCommandScreen, ALoadShowsTheClockPanelAndTheGaugeOnce) {
+    const std::string script = "    LoadLayer 1, \"bmp\\\\bg01.bmp\"\n"
+                               "    SetClock 14, 5\n"
+                               "    SetTimeGauge 30\n"
+                               "    Transition 0, 0\n"
+                               "    Message \"车站。\"\n"
+                               "    EnterCommand 1, 1, 0, 2, 0, 0\n";
+    SavedGame saved;
+    ASSERT_NO_FATAL_FAILURE(
+        PlayAndSave(script, 1, CommandScreenWaits, kSceneCommand, &saved, UseTranslucentClock));
+    const auto at = [](const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
+        return picture[static_cast<size_t>(y) * kScreenWidth + x];
+    };
+    const uint32_t ground = kBackground & 0xFFFFFF;
+    ASSERT_EQ(at(saved.picture, 100, 40), Over(kPanelColour, ground)) << "the panel before the save";
+    ASSERT_EQ(at(saved.picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge before the save";
+
+    ScreenRuntime rt;
+    ScopedGlyphFont font(rt.hwnd());
+    UseTranslucentClock();
+    WriteGameFiles(rt.folder(), script);
+    rt.folder().WriteFile("save/savefile00.sav", saved.file);
+    g_SystemData.loadPage = 0;
+    g_pScriptMng->m_menuFromGame = 0;
+    g_pGameMain->scene = kSceneLoad;
+    // Every fade of the load screen ends on its frame while Ctrl is held.
+    auto quick = [&rt](int frames) {
+        rt.SetCtrl(true);
+        for (int i = 0; i < frames; ++i)
+            g_pGameMain->Frame();
+        rt.SetCtrl(false);
+    };
+    auto click = [&rt](const RECT& r) {
+        rt.MoveMouse(r.left + 5, r.top + 5);
+        g_pGameMain->Frame();
+        rt.PressLeft();
+        g_pGameMain->Frame();
+    };
+    quick(3);
+    click(CSlotPageScene::SlotRect(0));
+    quick(2);
+    click(CSlotPageScene::kYesRect);
+    quick(5);
+    ASSERT_TRUE(RunUntil(CommandScreenWaits));
+    const std::vector<uint32_t> picture = BackBuffer();
+    EXPECT_EQ(at(picture, 100, 40), Over(kPanelColour, ground)) << "the panel";
+    EXPECT_EQ(at(picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge";
+    const auto windowTop = static_cast<std::ptrdiff_t>(448 * kScreenWidth);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + windowTop, saved.picture.begin()))
+        << "the screen above the message window differs from the one saved";
 }
 
 // The file read with offsets of its own, not through the struct.
