@@ -46,11 +46,15 @@ int CaptionLines(const char* text, size_t length) {
     bool rubyOpen = false;
     for (size_t i = 0; i < length;) {
         const char* p = text + i;
-        if (*p == '#' || (*p == '<' && rubyOpen)) {
-            // A tag up to its closing '#', a ruby reading up to its '>'.
-            const void* end = std::memchr(p + 1, *p == '#' ? '#' : '>', length - i - 1);
+        if (*p == '#') {
+            i += msgtext::TagBytes(p, length - i);
+            continue;
+        }
+        if (*p == '<' && rubyOpen) {
+            // A ruby reading up to its '>'.
+            const void* end = std::memchr(p + 1, '>', length - i - 1);
             i = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) + 1 : length;
-            rubyOpen = rubyOpen && *p != '<';
+            rubyOpen = false;
             continue;
         }
         if (*p == '<') {
@@ -924,8 +928,7 @@ void CScriptMng::RedrawMessagePage(CDIB32* surface, uint32_t leaveOutNewest) {
         for (size_t i = 0; i < length;) {
             const char* p = text + i;
             if (*p == '#') {
-                const char* end = static_cast<const char*>(std::memchr(p + 1, '#', length - i - 1));
-                i = end ? static_cast<size_t>(end - text) + 1 : length;
+                i += msgtext::TagBytes(p, length - i);
                 continue;
             }
             if (*p == '<') {

@@ -30,6 +30,16 @@ uint32_t CodeAt(const char* p) {
     return b;
 }
 
+size_t TagBytes(const char* p, size_t available) {
+    if (available < 2)
+        return 1;
+    if (p[0] == '#' && p[1] != '\0' && std::strchr("sfbvp", p[1]) != nullptr) {
+        const void* end = std::memchr(p + 2, '#', available - 2);
+        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - p) + 1 : available;
+    }
+    return 2;
+}
+
 int CharBytes(const char* p) {
     return (static_cast<uint8_t>(p[0]) >= 0x80 && p[1] != '\0') ? 2 : 1;
 }
@@ -164,22 +174,16 @@ void CScriptMng::MarkMessageRead() {
 }
 
 uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
-    if (tagText == nullptr || tagText[0] != '#' || tagText[1] == '\0')
-        return index + (tagText != nullptr && tagText[0] != '\0' && tagText[1] != '\0' ? 2u : 1u);
+    if (tagText == nullptr)
+        return index + 1u;
     const WorkArea w(tagText);
-    int p = 2;
-    // The index past the closing '#' at p, or the end of the text for an unterminated tag.
-    auto close = [&](int at) -> uint32_t {
-        while (at < w.length && w.b[at] != '#')
-            ++at;
-        return index + static_cast<uint32_t>(at) + (at < w.length ? 1u : 0u);
-    };
+    const uint32_t result =
+        index + static_cast<uint32_t>(msgtext::TagBytes(w.b, static_cast<size_t>(w.length)));
     // A message laid out again keeps its font sizes; its faces, sounds, voice and pictures have
-    // acted already. Every tag's fields end at its closing '#'.
-    if (m_relayout != 0 && w.b[1] != 's') {
-        const char known[] = "fbvp";
-        return w.b[1] != '\0' && std::strchr(known, w.b[1]) != nullptr ? close(p) : index + 2u;
-    }
+    // acted already.
+    if (w.b[0] != '#' || (m_relayout != 0 && w.b[1] != 's'))
+        return result;
+    int p = 2;
     const bool read = MessageRead();
     const bool ctrlSkips = CtrlHeld() && (g_SystemData.skipUnread == 0 || read);
 
@@ -191,7 +195,7 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             // A size of 0 or a huge one would leave no readable text: such a tag keeps the font.
             if (g_GlyphFont != nullptr && height > 0 && height <= 128)
                 g_GlyphFont->SetFont(static_cast<int32_t>(height), 0);
-            return close(p);
+            return result;
         }
         case 'f': {
             const int slot = ReadDigitGroup(w, p, '(', ')');
@@ -200,7 +204,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
                 ++p;
             Collect(w, p, "]#", field);
             const int frame = static_cast<int>(std::strtol(field, nullptr, 10));
-            const uint32_t result = close(p);
             if (slot < 0 || slot >= kScriptCharSlots || frame < 0 || frame > 255)
                 return result;
             if (g_pGameMain != nullptr)
@@ -230,7 +233,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             const int channel = ReadDigitGroup(w, p, '(', ')');
             char name[kFieldSize] = {};
             Collect(w, p, "#", name);
-            const uint32_t result = close(p);
             if (channel < 0 || channel >= kScriptSeChannels)
                 return result;
             char file[kFieldSize + 8] = {};
@@ -257,7 +259,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             ReadDigitGroup(w, p, '(', ')');
             char name[kFieldSize] = {};
             Collect(w, p, "#", name);
-            const uint32_t result = close(p);
             std::memset(m_voiceFile, 0, sizeof m_voiceFile);
             OggFileName(name, m_voiceFile, sizeof m_voiceFile);
             const bool skipPasses = m_skipRead == 0 || (!read && g_SystemData.skipUnread != 0);
@@ -285,7 +286,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
                     break;
                 ++p;
             }
-            const uint32_t result = close(p);
             CDIB32* backup = g_Layer1Backup[0];
             if (backup == nullptr) {
                 ShowMessage("Not BackUp", "error");
@@ -314,7 +314,7 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             return result;
         }
         default:
-            return index + 2u;
+            return result;
     }
 }
 

@@ -3,6 +3,7 @@
 // one- and two-byte characters; a byte of 0x80 or more leads a two-byte character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,11 @@ inline constexpr uint16_t kClickWaitCode = 0x81AB;
 // The code of the character at p: lead * 256 + trail, a one-byte character's byte, or the lead
 // alone when the text ends after it.
 uint32_t CodeAt(const char* p);
+// Bytes the inline tag at p takes, as the tag parser consumes them, in a text of `available` bytes
+// from p on: a font-size, face, sound-effect, voice or characters tag ('#' and 's', 'f', 'b', 'v' or
+// 'p') runs past its closing '#' (to the text's end when it has none); '#' with any other byte, or a
+// position without '#', is two bytes; one where the text ends after p[0].
+size_t TagBytes(const char* p, size_t available);
 // Bytes the layout steps over the character at p: 2 for a lead byte followed by a byte, else 1
 // (a lead byte at the end of the text is one byte, so no step passes the terminator).
 int CharBytes(const char* p);
