@@ -625,7 +625,7 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
             return true;
         case 1: {
             if (g_ScreenSurface != nullptr)
-                g_ScreenSurface->FillRect(0, 490, 1024, 110, 0);
+                g_ScreenSurface->FillRect(0, kCaptionBandTop, 1024, 110, 0);
             // The click wait keeps the new band's corner once the caption is drawn; until then it is
             // black.
             ReplaceSurface(g_pScriptUiSurfaces[kUiCaptionCorner], nullptr);

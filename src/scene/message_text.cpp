@@ -2,6 +2,7 @@
 // the message layout meets.
 #include "scene/message_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -375,7 +376,11 @@ uint32_t DrawRuby(CScriptMng& s, CDIB32* vertical, int32_t windowTop, bool needs
     g_GlyphFont->SetFont(12, columns ? 1 : 0);
     const bool band = s.m_windowStyle == 2;
     CDIB32* horizontal = band ? g_ScreenSurface : g_TextSurface;
-    const int32_t y = s.m_rubyY - windowTop + (band ? kTextSurfaceTop : 0);
+    int32_t y = s.m_rubyY - windowTop + (band ? kTextSurfaceTop : 0);
+    // A reading over a three-line caption's first line would stand above the band, where the next
+    // caption's fill would leave it on the picture: it comes down to the band's top.
+    if (band)
+        y = std::max(y, kCaptionBandTop);
     int32_t start = s.m_rubyStartX + (s.m_rubyEndX - s.m_rubyStartX) / 2 - (length / 2) * 6;
     for (int i = 0; i < length; i += 2) {
         char glyph[3] = {reading[i], i + 1 < length ? reading[i + 1] : '\0', '\0'};

@@ -26,6 +26,9 @@ void DrawInlineIcon(class CDIB32* target, int n, int32_t x, int32_t y, bool alph
 
 // Draws window button `button` (1..10) highlighted from the horizontal bar, whatever the style.
 bool DrawIcon(uint8_t button);
+// The caption band's top row: each caption fills the band black from here to the screen's foot, so
+// nothing of a caption, its readings included, is drawn above it.
+inline constexpr int32_t kCaptionBandTop = 490;
 // The caption band's corner in which its click-wait icon animates (x, y, width, height).
 inline constexpr int32_t kCaptionCornerX = 740, kCaptionCornerY = 544, kCaptionCornerW = 60,
                          kCaptionCornerH = 56;

@@ -450,7 +450,7 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
 // too long for one line and without a break shows every character, its second line 24 pixels down;
 // a caption of three lines starts 24 pixels higher (its first line's ink above row 520), also when
 // it begins with a tag of another letter, which is two bytes long; the click-wait icon's corner keeps
-// the glyphs that reach into it; a ruby reading shows above its base.
+// the glyphs that reach into it; a ruby reading shows above its base, and never above the band.
 TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(24, 0);
@@ -512,6 +512,19 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     }
     show("<\\xCC\\xEF\\xCC\\xEF<\\xCC\\xEF>"); // one line at y 530: its base's ink begins at row 534
     EXPECT_GT(inkInRows(519, 534), 0);
+    // Over a three-line caption's first line (y 494, its base's ink from row 496) the reading shows
+    // inside the band, not above it, and the next caption's band clears it.
+    g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
+    Start("Message \"<" + run(1) + "<" + run(2) + ">" + run(36) + br + run(5) + "\"\nMessage \"" + run(1) +
+          "\"\nExitToMenu\n");
+    StepUntilClickWait(10, 0);
+    EXPECT_GT(inkInRows(490, 496), 0);
+    EXPECT_EQ(inkInRows(0, 490), 0);
+    Click();
+    Step();
+    StepUntilClickWait(10, 0);
+    EXPECT_EQ(inkInRows(0, 490), 0);
+    EXPECT_EQ(inkInRows(490, 576), glyphInk);
     delete g_GlyphFont;
     g_GlyphFont = nullptr;
 }
