@@ -46,11 +46,15 @@ int CaptionLines(const char* text, size_t length) {
     bool rubyOpen = false;
     for (size_t i = 0; i < length;) {
         const char* p = text + i;
-        if (*p == '#' || (*p == '<' && rubyOpen)) {
-            // A tag up to its closing '#', a ruby reading up to its '>'.
-            const void* end = std::memchr(p + 1, *p == '#' ? '#' : '>', length - i - 1);
+        if (*p == '#') {
+            i += msgtext::TagBytes(p, length - i);
+            continue;
+        }
+        if (*p == '<' && rubyOpen) {
+            // A ruby reading up to its '>'.
+            const void* end = std::memchr(p + 1, '>', length - i - 1);
             i = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) + 1 : length;
-            rubyOpen = rubyOpen && *p != '<';
+            rubyOpen = false;
             continue;
         }
         if (*p == '<') {
@@ -621,7 +625,7 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
             return true;
         case 1: {
             if (g_ScreenSurface != nullptr)
-                g_ScreenSurface->FillRect(0, 490, 1024, 110, 0);
+                g_ScreenSurface->FillRect(0, kCaptionBandTop, 1024, 110, 0);
             // The click wait keeps the new band's corner once the caption is drawn; until then it is
             // black.
             ReplaceSurface(g_pScriptUiSurfaces[kUiCaptionCorner], nullptr);
@@ -924,8 +928,7 @@ void CScriptMng::RedrawMessagePage(CDIB32* surface, uint32_t leaveOutNewest) {
         for (size_t i = 0; i < length;) {
             const char* p = text + i;
             if (*p == '#') {
-                const char* end = static_cast<const char*>(std::memchr(p + 1, '#', length - i - 1));
-                i = end ? static_cast<size_t>(end - text) + 1 : length;
+                i += msgtext::TagBytes(p, length - i);
                 continue;
             }
             if (*p == '<') {

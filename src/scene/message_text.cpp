@@ -2,6 +2,7 @@
 // the message layout meets.
 #include "scene/message_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,16 @@ uint32_t CodeAt(const char* p) {
     if (b >= 0x80 && p[1] != '\0')
         return b * 256u + static_cast<uint8_t>(p[1]);
     return b;
+}
+
+size_t TagBytes(const char* p, size_t available) {
+    if (available < 2)
+        return 1;
+    if (p[0] == '#' && p[1] != '\0' && std::strchr("sfbvp", p[1]) != nullptr) {
+        const void* end = std::memchr(p + 2, '#', available - 2);
+        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - p) + 1 : available;
+    }
+    return 2;
 }
 
 int CharBytes(const char* p) {
@@ -164,22 +175,16 @@ void CScriptMng::MarkMessageRead() {
 }
 
 uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
-    if (tagText == nullptr || tagText[0] != '#' || tagText[1] == '\0')
-        return index + (tagText != nullptr && tagText[0] != '\0' && tagText[1] != '\0' ? 2u : 1u);
+    if (tagText == nullptr)
+        return index + 1u;
     const WorkArea w(tagText);
-    int p = 2;
-    // The index past the closing '#' at p, or the end of the text for an unterminated tag.
-    auto close = [&](int at) -> uint32_t {
-        while (at < w.length && w.b[at] != '#')
-            ++at;
-        return index + static_cast<uint32_t>(at) + (at < w.length ? 1u : 0u);
-    };
+    const uint32_t result =
+        index + static_cast<uint32_t>(msgtext::TagBytes(w.b, static_cast<size_t>(w.length)));
     // A message laid out again keeps its font sizes; its faces, sounds, voice and pictures have
-    // acted already. Every tag's fields end at its closing '#'.
-    if (m_relayout != 0 && w.b[1] != 's') {
-        const char known[] = "fbvp";
-        return w.b[1] != '\0' && std::strchr(known, w.b[1]) != nullptr ? close(p) : index + 2u;
-    }
+    // acted already.
+    if (w.b[0] != '#' || (m_relayout != 0 && w.b[1] != 's'))
+        return result;
+    int p = 2;
     const bool read = MessageRead();
     const bool ctrlSkips = CtrlHeld() && (g_SystemData.skipUnread == 0 || read);
 
@@ -191,7 +196,7 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             // A size of 0 or a huge one would leave no readable text: such a tag keeps the font.
             if (g_GlyphFont != nullptr && height > 0 && height <= 128)
                 g_GlyphFont->SetFont(static_cast<int32_t>(height), 0);
-            return close(p);
+            return result;
         }
         case 'f': {
             const int slot = ReadDigitGroup(w, p, '(', ')');
@@ -200,7 +205,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
                 ++p;
             Collect(w, p, "]#", field);
             const int frame = static_cast<int>(std::strtol(field, nullptr, 10));
-            const uint32_t result = close(p);
             if (slot < 0 || slot >= kScriptCharSlots || frame < 0 || frame > 255)
                 return result;
             if (g_pGameMain != nullptr)
@@ -230,7 +234,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             const int channel = ReadDigitGroup(w, p, '(', ')');
             char name[kFieldSize] = {};
             Collect(w, p, "#", name);
-            const uint32_t result = close(p);
             if (channel < 0 || channel >= kScriptSeChannels)
                 return result;
             char file[kFieldSize + 8] = {};
@@ -257,7 +260,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             ReadDigitGroup(w, p, '(', ')');
             char name[kFieldSize] = {};
             Collect(w, p, "#", name);
-            const uint32_t result = close(p);
             std::memset(m_voiceFile, 0, sizeof m_voiceFile);
             OggFileName(name, m_voiceFile, sizeof m_voiceFile);
             const bool skipPasses = m_skipRead == 0 || (!read && g_SystemData.skipUnread != 0);
@@ -285,7 +287,6 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
                     break;
                 ++p;
             }
-            const uint32_t result = close(p);
             CDIB32* backup = g_Layer1Backup[0];
             if (backup == nullptr) {
                 ShowMessage("Not BackUp", "error");
@@ -314,7 +315,7 @@ uint32_t CScriptMng::ParseTextTag(const char* tagText, uint8_t index) {
             return result;
         }
         default:
-            return index + 2u;
+            return result;
     }
 }
 
@@ -375,7 +376,11 @@ uint32_t DrawRuby(CScriptMng& s, CDIB32* vertical, int32_t windowTop, bool needs
     g_GlyphFont->SetFont(12, columns ? 1 : 0);
     const bool band = s.m_windowStyle == 2;
     CDIB32* horizontal = band ? g_ScreenSurface : g_TextSurface;
-    const int32_t y = s.m_rubyY - windowTop + (band ? kTextSurfaceTop : 0);
+    int32_t y = s.m_rubyY - windowTop + (band ? kTextSurfaceTop : 0);
+    // A reading over a three-line caption's first line would stand above the band, where the next
+    // caption's fill would leave it on the picture: it comes down to the band's top.
+    if (band)
+        y = std::max(y, kCaptionBandTop);
     int32_t start = s.m_rubyStartX + (s.m_rubyEndX - s.m_rubyStartX) / 2 - (length / 2) * 6;
     for (int i = 0; i < length; i += 2) {
         char glyph[3] = {reading[i], i + 1 < length ? reading[i + 1] : '\0', '\0'};

@@ -3,6 +3,7 @@
 // one- and two-byte characters; a byte of 0x80 or more leads a two-byte character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,9 @@ void DrawInlineIcon(class CDIB32* target, int n, int32_t x, int32_t y, bool alph
 
 // Draws window button `button` (1..10) highlighted from the horizontal bar, whatever the style.
 bool DrawIcon(uint8_t button);
+// The caption band's top row: each caption fills the band black from here to the screen's foot, so
+// nothing of a caption, its readings included, is drawn above it.
+inline constexpr int32_t kCaptionBandTop = 490;
 // The caption band's corner in which its click-wait icon animates (x, y, width, height).
 inline constexpr int32_t kCaptionCornerX = 740, kCaptionCornerY = 544, kCaptionCornerW = 60,
                          kCaptionCornerH = 56;
@@ -47,6 +51,11 @@ inline constexpr uint16_t kClickWaitCode = 0x81AB;
 // The code of the character at p: lead * 256 + trail, a one-byte character's byte, or the lead
 // alone when the text ends after it.
 uint32_t CodeAt(const char* p);
+// Bytes the inline tag at p takes, as the tag parser consumes them, in a text of `available` bytes
+// from p on: a font-size, face, sound-effect, voice or characters tag ('#' and 's', 'f', 'b', 'v' or
+// 'p') runs past its closing '#' (to the text's end when it has none); '#' with any other byte, or a
+// position without '#', is two bytes; one where the text ends after p[0].
+size_t TagBytes(const char* p, size_t available);
 // Bytes the layout steps over the character at p: 2 for a lead byte followed by a byte, else 1
 // (a lead byte at the end of the text is one byte, so no step passes the terminator).
 int CharBytes(const char* p);

@@ -72,9 +72,8 @@ uint8_t* CScriptMng::OpTextPage(uint8_t* cmd) {
             const uint32_t code = msgtext::CodeAt(p);
             const int width = code > 0xFF ? 2 : 1;
             if (*p == '#') {
-                // An inline tag: consumed up to its closing '#'; a redraw replays none of them.
-                const char* end = static_cast<const char*>(std::memchr(p + 1, '#', length - i - 1));
-                i = end ? static_cast<size_t>(end - text) + 1 : length;
+                // An inline tag is stepped over as the live page consumes it; a redraw replays none.
+                i += msgtext::TagBytes(p, length - i);
                 continue;
             }
             // Ruby "<base<reading>": the base is drawn as text, the reading small beside it.

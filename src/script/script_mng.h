@@ -472,8 +472,7 @@ public:
 
     // ---- Message scene: text layout, tags, buttons and the click-wait icon --------------------
     // Performs the inline tag at `tagText` (a '#' at byte `index` of the message) and returns the
-    // index of the byte after its closing '#'; index + 2 for an unknown letter or no '#'. A tag
-    // without its closing '#' ends at the end of the text.
+    // index of the byte after it, the tag's length being msgtext::TagBytes.
     uint32_t ParseTextTag(const char* tagText, uint8_t index);
     // A "(name)" tag at `tagText`: m_nameSlot = 1 for "name01", 2 for "name02", else unchanged.
     // Returns index + name length + 2.

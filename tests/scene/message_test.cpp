@@ -448,8 +448,9 @@ TEST_F(MessageScene, InlineIconsAreDrawnWhereEachLayoutPutsThem) {
 // A caption of two lines shows its second line whole, 24 pixels below the first and centred alike,
 // however long it is and whatever markup or one-byte characters stand before the break; a caption
 // too long for one line and without a break shows every character, its second line 24 pixels down;
-// a caption of three lines starts 24 pixels higher (its first line's ink above row 520); the
-// click-wait icon's corner keeps the glyphs that reach into it; a ruby reading shows above its base.
+// a caption of three lines starts 24 pixels higher (its first line's ink above row 520), also when
+// it begins with a tag of another letter, which is two bytes long; the click-wait icon's corner keeps
+// the glyphs that reach into it; a ruby reading shows above its base, and never above the band.
 TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(24, 0);
@@ -494,7 +495,8 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
           Case{run(5, " ") + br + run(5, " "), 10, true, false}, Case{run(40), 40, false, false},
           Case{run(35), 35, false, false}, Case{run(35) + br + run(35), 70, true, false},
           Case{run(36) + br + run(5), 41, false, true},
-          Case{run(5) + br + run(5) + br + run(5), 15, false, true}, Case{run(75), 75, false, true}}) {
+          Case{run(5) + br + run(5) + br + run(5), 15, false, true}, Case{run(75), 75, false, true},
+          Case{"#x" + run(75), 75, false, true}}) {
         SCOPED_TRACE(c.text);
         show(c.text);
         EXPECT_EQ(inkInRows(490, 520) > 0, c.threeLines);
@@ -510,6 +512,19 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     }
     show("<\\xCC\\xEF\\xCC\\xEF<\\xCC\\xEF>"); // one line at y 530: its base's ink begins at row 534
     EXPECT_GT(inkInRows(519, 534), 0);
+    // Over a three-line caption's first line (y 494, its base's ink from row 496) the reading shows
+    // inside the band, not above it, and the next caption's band clears it.
+    g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
+    Start("Message \"<" + run(1) + "<" + run(2) + ">" + run(36) + br + run(5) + "\"\nMessage \"" + run(1) +
+          "\"\nExitToMenu\n");
+    StepUntilClickWait(10, 0);
+    EXPECT_GT(inkInRows(490, 496), 0);
+    EXPECT_EQ(inkInRows(0, 490), 0);
+    Click();
+    Step();
+    StepUntilClickWait(10, 0);
+    EXPECT_EQ(inkInRows(0, 490), 0);
+    EXPECT_EQ(inkInRows(490, 576), glyphInk);
     delete g_GlyphFont;
     g_GlyphFont = nullptr;
 }
@@ -601,7 +616,8 @@ TEST_F(MessageScene, TheClickWaitIconStepsThroughItsFramesAtItsPeriod) {
 // lies between, the next character stands at the top of the next column (x 878), none in the one
 // after it, and a ruby whose base ends the column keeps its reading (right of column 920). A message
 // that ends on a forced break, or on a wait after a full column, leaves no empty column before the
-// next one either; and the page laid out again for the configuration is the page as it stood.
+// next one either; and the page laid out again for the configuration is the page as it stood. A tag
+// of another letter is two bytes long in all of them.
 TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     g_GlyphFont = new CGlyphFont(nullptr);
     g_GlyphFont->SetFont(22, 1);
@@ -628,7 +644,8 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     for (const Case& c : {Case{{column, one}, false, 2}, Case{{column + "#s22#", one}, false, 2},
                           Case{{column + "#s22#\\xA1\\xE7" + one}, false, 2},
                           Case{{"<" + column + "<" + one + ">" + one}, true, 2}, Case{{ended, one}, false, 2},
-                          Case{{column + "\\x81\\xAB", one}, false, 2}, Case{{ended, one, one}, false, 3}}) {
+                          Case{{column + "\\x81\\xAB", one}, false, 2}, Case{{ended, one, one}, false, 3},
+                          Case{{"#x" + column, one}, false, 2}}) {
         SCOPED_TRACE(c.messages[0].substr(c.messages[0].size() - 12) + " +" +
                      std::to_string(c.messages.size()));
         std::string script;
