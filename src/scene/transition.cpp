@@ -135,7 +135,7 @@ bool CScriptMng::ModeTransition(uint8_t kind, uint32_t ms) {
         if (m_windowStyle == 2 && g_Layers[1] != nullptr) {
             // Letterbox bars; the lower one is cut at the bottom of the picture.
             g_Layers[1]->FillRect(0, 0, kScreenWidth, 110, 0);
-            g_Layers[1]->FillRect(0, 490, kScreenWidth, kScreenHeight - 490, 0);
+            g_Layers[1]->FillRect(0, kCaptionBandTop, kScreenWidth, kScreenHeight - kCaptionBandTop, 0);
         }
         m_transStart = timeGetTime();
         m_msgStep = 1;
