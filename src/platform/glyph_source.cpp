@@ -608,6 +608,14 @@ private:
         m.height = h;
         m.originX = slot->bitmap_left;
         m.originY = slot->bitmap_top;
+        if (font.vertical) {
+            // The vertical kind is the face turned a quarter: its baseline runs down the column
+            // through the pen, the ascent side to the right, the descent side to the left, and the
+            // glyph begins where an upright one would have its baseline. Drawn at (x, y) its cell
+            // covers [x − descent, x + ascent) × [y + ascent, y + ascent + advance).
+            m.originX -= font.ppem - font.ascent;
+            m.originY -= font.ascent;
+        }
         m.pitch = (w + 3) & ~3;
         out.bits.assign(static_cast<size_t>(m.pitch) * static_cast<size_t>(h), 0);
         const uint32_t top = MaxGlyphLevel(format);

@@ -416,6 +416,13 @@ std::string Gbk(const char* utf8) {
     return s.value_or("");
 }
 
+// The ascent of the font that `font` draws with: a vertical glyph drawn with its pen at (x, y)
+// falls in [x − (height − ascent), x + ascent) × [y + ascent, y + ascent + advance).
+int32_t AscentOf(const CGlyphFont& font) {
+    auto source = CreateSystemGlyphSource();
+    return source->CreateFont(font.GetFontRequest()) ? source->GetAscent() : 0;
+}
+
 } // namespace
 
 class GlyphFontSystem : public ::testing::Test {
@@ -489,12 +496,15 @@ TEST_F(GlyphFontSystem, VerticalKindDrawsAColumn) {
         y += font.DrawStringGray4(&surface, 8, y, text.c_str() + i, 0xFFFFFF);
     }
     EXPECT_EQ(y, 4 + 3 * 22);
+    // The turned face: the column's cells lie one descent left of the pen and one ascent below it.
+    const int32_t ascent = AscentOf(font);
+    ASSERT_GT(ascent, 11);
     const Box b = ChangedBox(surface);
-    EXPECT_GE(b.minX, 8);
-    EXPECT_LT(b.maxX, 8 + 23);
-    EXPECT_GE(b.minY, 4);
+    EXPECT_GE(b.minX, 8 - (22 - ascent));
+    EXPECT_LT(b.maxX, 8 + ascent + 1);
+    EXPECT_GE(b.minY, 4 + ascent);
     EXPECT_GT(b.maxY - b.minY, 2 * 22); // three glyphs one below the other
-    EXPECT_LT(b.maxY, 4 + 3 * 22 + 6);
+    EXPECT_LT(b.maxY, 4 + ascent + 3 * 22 + 6);
 }
 
 TEST_F(GlyphFontSystem, EveryDoubleByteCharacterTakesAFullCellAndDashesJoin) {
@@ -518,6 +528,8 @@ TEST_F(GlyphFontSystem, EveryDoubleByteCharacterTakesAFullCellAndDashesJoin) {
         CDIB32 probe;
         ASSERT_TRUE(probe.Create(nullptr, 40, 40, 24));
         const int cell = down ? 22 : font.DrawString(&probe, 0, 0, ideograph.c_str(), 0xFFFFFF);
+        // A column's cells begin one ascent below the pen (the turned face).
+        const int runStart = kStart + (down ? AscentOf(font) : 0);
         CDIB32 surface;
         ASSERT_TRUE(surface.Create(nullptr, 100, 100, 24));
         const std::string text = Gbk(c.text);
@@ -542,27 +554,27 @@ TEST_F(GlyphFontSystem, EveryDoubleByteCharacterTakesAFullCellAndDashesJoin) {
         const auto first = static_cast<int>(std::find(inked.begin(), inked.end(), true) - inked.begin());
         const auto last = static_cast<int>(inked.rend() - std::find(inked.rbegin(), inked.rend(), true)) - 1;
         ASSERT_LE(first, last) << c.text;
-        const double middle = kStart + cell / 2.0;
-        const int end = kStart + cell * static_cast<int>(text.size() / 2);
+        const double middle = runStart + cell / 2.0;
+        const int end = runStart + cell * static_cast<int>(text.size() / 2);
         switch (c.place) {
             case Right:
                 EXPECT_GE(first, middle) << c.text;
-                EXPECT_LT(last, kStart + cell) << c.text;
+                EXPECT_LT(last, runStart + cell) << c.text;
                 break;
             case Left:
-                EXPECT_GE(first, kStart) << c.text;
+                EXPECT_GE(first, runStart) << c.text;
                 EXPECT_LT(last, middle) << c.text;
                 break;
             case Centre:
                 EXPECT_NEAR((first + last + 1) / 2.0, middle, 1.5) << c.text;
                 break;
             case Joined:
-                EXPECT_LE(first, kStart + 1) << c.text;
+                EXPECT_LE(first, runStart + 1) << c.text;
                 EXPECT_GE(last, end - 2) << c.text;
                 EXPECT_EQ(std::count(inked.begin() + first, inked.begin() + last, false), 0) << c.text;
                 break;
             case Whole:
-                EXPECT_LE(first, kStart + 2) << c.text;
+                EXPECT_LE(first, runStart + 2) << c.text;
                 EXPECT_GE(last, end - 3) << c.text;
                 break;
         }
@@ -648,11 +660,15 @@ TEST_F(GlyphFontSystem, MixedLineMatchesTheReferencePicture) {
     }
     font.SetFont(22, 1);
     const std::string column = Gbk("竖排。「A」");
+    // The turned face falls one descent left of the pen and one ascent below it; the pens are set
+    // so that the cells' top-left corners are (4 + 26 × column, 56 + 24 × row).
+    const int32_t ascent = AscentOf(font);
     for (int c = 0, i = 0; i < static_cast<int>(column.size()); ++c) {
         int length = 0;
         text_codec::ReadCharCode(column.c_str() + i, &length);
         // Columns of two cells side by side, so the picture stays short.
-        font.DrawStringGray4(&surface, 4 + 26 * (c / 2), 56 + 24 * (c % 2), column.c_str() + i, 0xFFFFFF);
+        font.DrawStringGray4(&surface, 4 + (22 - ascent) + 26 * (c / 2), 56 - ascent + 24 * (c % 2),
+                             column.c_str() + i, 0xFFFFFF);
         i += length;
     }
 

@@ -203,14 +203,22 @@ TEST_F(SystemGlyphSourceTest, FullWidthCharactersAreTwiceTheRequestedWidthAcross
     }
 }
 
+// The vertical kind is the face turned a quarter: drawn with its pen at (x, y), its cell covers
+// [x − descent, x + ascent) across and [y + ascent, y + ascent + 22) down, where an upright glyph's
+// covers [x, x + 22) × [y, y + 22). An ideograph keeps its upright shape in that cell.
 TEST_F(SystemGlyphSourceTest, VerticalIdeographsStayUpright) {
     ASSERT_TRUE(source->CreateFont(Request(22)));
+    const int32_t ascent = source->GetAscent();
     const Copy horizontal = Take(*source, 0xB0A1, GlyphFormat::Gray4);
     ASSERT_TRUE(source->CreateFont(Request(22, true)));
+    EXPECT_EQ(source->GetAscent(), ascent);
     const Copy vertical = Take(*source, 0xB0A1, GlyphFormat::Gray4);
     EXPECT_EQ(vertical.m.width, horizontal.m.width);
     EXPECT_EQ(vertical.m.height, horizontal.m.height);
     EXPECT_EQ(vertical.bits, horizontal.bits);
+    EXPECT_EQ(vertical.m.originX, horizontal.m.originX - (22 - ascent)); // one descent left
+    EXPECT_EQ(vertical.m.originY, horizontal.m.originY - ascent);        // one ascent down
+    EXPECT_EQ(vertical.m.advance, horizontal.m.advance);
 }
 
 TEST_F(SystemGlyphSourceTest, VerticalHalfWidthCharactersLieOnTheirSide) {
@@ -221,11 +229,12 @@ TEST_F(SystemGlyphSourceTest, VerticalHalfWidthCharactersLieOnTheirSide) {
     const Copy turned = Take(*source, 'L', GlyphFormat::Gray4);
     EXPECT_NEAR(turned.m.width, upright.m.height, 1);
     EXPECT_NEAR(turned.m.height, upright.m.width, 1);
-    // Inside the 22-pixel cell of its column.
-    EXPECT_GE(turned.m.originX, 0);
-    EXPECT_LE(turned.m.originX + turned.m.width, 22);
-    EXPECT_GE(ascent - turned.m.originY, 0);
-    EXPECT_LE(ascent - turned.m.originY + turned.m.height, 22);
+    // Inside the turned 22-pixel cell of its column, [−descent, ascent) across and [ascent,
+    // ascent + 22) down from the pen.
+    EXPECT_GE(turned.m.originX, -(22 - ascent));
+    EXPECT_LE(turned.m.originX + turned.m.width, ascent);
+    EXPECT_GE(ascent - turned.m.originY, ascent);
+    EXPECT_LE(ascent - turned.m.originY + turned.m.height, ascent + 22);
     // A quarter turn clockwise: the foot of the L (its bottom row) becomes the left column, and
     // the stem (its left column) the top row.
     auto at = [&](const Copy& c, int x, int y) { return c.bits[static_cast<size_t>(y) * c.m.pitch + x]; };
@@ -249,12 +258,15 @@ TEST_F(SystemGlyphSourceTest, VerticalPunctuationMovesToItsColumnPlace) {
     ASSERT_TRUE(source->CreateFont(Request(24, true)));
     const Copy vStop = Take(*source, 0xA1A3, GlyphFormat::Gray8);
     const Copy vBracket = Take(*source, 0xA1B8, GlyphFormat::Gray8);
+    // Places inside the cell: the vertical cell's top-left lies one descent left of the pen and
+    // one ascent below it (its top is where an upright glyph has its baseline).
+    const int32_t descent = 24 - ascent;
     // The full stop goes from the lower left to the upper right of the cell.
-    EXPECT_GT(vStop.m.originX, stop.m.originX + 6);
-    EXPECT_LT(ascent - vStop.m.originY, ascent - stop.m.originY - 6);
+    EXPECT_GT(vStop.m.originX + descent, stop.m.originX + 6);
+    EXPECT_LT(-vStop.m.originY, ascent - stop.m.originY - 6);
     // The bracket turns: its box changes shape and it stays inside the column.
     EXPECT_NEAR(vBracket.m.width, bracket.m.height, 2); // hinted across, then turned
     EXPECT_NEAR(vBracket.m.height, bracket.m.width, 2);
-    EXPECT_GE(vBracket.m.originX, -1);
-    EXPECT_LE(vBracket.m.originX + vBracket.m.width, 25);
+    EXPECT_GE(vBracket.m.originX + descent, -1);
+    EXPECT_LE(vBracket.m.originX + descent + vBracket.m.width, 25);
 }

@@ -2,6 +2,7 @@
 // read flags, the tags and the line-start rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -626,6 +627,9 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
     std::string column; // 23 two-byte characters: 46 units, one more than a column holds
     for (int i = 0; i < 23; ++i)
         column += one;
+    // Ink in the rows above `bottom`. A column's top cell lies one descent left of the column's x
+    // and one ascent below the pen at y 2 (about [x − 3, x + 19) × [21, 43)): the ink of a column's
+    // first character is in [x − 4, x + 20) × [0, 46), the second's below it.
     auto ink = [](CDIB32* s, int32_t left, int32_t right, int32_t bottom) {
         int n = 0;
         for (int32_t y = 0; y < bottom; ++y)
@@ -673,7 +677,7 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
                 auto columnTops = [&] {
                     std::vector<int> tops;
                     for (int32_t x = 920; x > 920 - 42 * 4; x -= 42)
-                        tops.push_back(ink(g_Layers[0], x, x + 22, 30) > 0);
+                        tops.push_back(ink(g_Layers[0], x - 4, x + 20, 46) > 0);
                     return tops;
                 };
                 const std::vector<int> before = columnTops();
@@ -689,13 +693,145 @@ TEST_F(MessageScene, AFullVerticalColumnBreaksAlikeLiveAndInBothRedraws) {
         Step(); // the text page onto layer 1
         for (CDIB32* page : {g_Layers[0], &redrawn, g_Layers[1]}) {
             for (int k = 1; k < c.columns; ++k)
-                EXPECT_GT(ink(page, 920 - 42 * k, 942 - 42 * k, 30), 0) << k;
-            EXPECT_EQ(ink(page, 920 - 42 * c.columns, 942 - 42 * c.columns, 30), 0);
+                EXPECT_GT(ink(page, 916 - 42 * k, 940 - 42 * k, 46), 0) << k;
+            EXPECT_EQ(ink(page, 916 - 42 * c.columns, 940 - 42 * c.columns, 46), 0);
             EXPECT_EQ(ink(page, 944, 970, 576) > 0, c.reading);
         }
     }
     ReplaceSurface(g_Layers[1], nullptr);
     ReplaceSurface(g_Layer1Backup[1], nullptr);
+    delete g_GlyphFont;
+    g_GlyphFont = nullptr;
+}
+
+// A vertical glyph stands where the face turned a quarter falls: one descent left of the pen and one
+// ascent below it, so that what the page puts beside its glyphs meets them, on the live page as in
+// the page redraw and the text-page command. On a page of "一", an inline icon and "上" (column
+// 920), a ruby "<国国<国>" (column 878) and a full column of 23 "国" (column 836): the icon lies
+// between 一 and 上, the reading's middle is level with its base's, and the full column's cells
+// run from y 2 + ascent to 2 + ascent + 23 × 22, on the screen; at the first message's click wait
+// the strip stands right under 上, centred on its column.
+TEST_F(MessageScene, VerticalGlyphsStandWhereTheTurnedFaceFalls) {
+    g_GlyphFont = new CGlyphFont(nullptr);
+    g_GlyphFont->SetFont(22, 1);
+    int32_t ascent = 0;
+    {
+        auto source = CreateSystemGlyphSource();
+        ASSERT_TRUE(source->CreateFont(g_GlyphFont->GetFontRequest()));
+        ascent = source->GetAscent();
+    }
+    ASSERT_GT(ascent, 11);
+    ReplaceSurface(g_pScriptUiSurfaces[kUiInlineIcons], IconStrip(24, 3));
+    ReplaceSurface(g_pScriptUiSurfaces[kUiClickWait], IconStrip(28, 6, 18));
+    ReplaceSurface(g_Layers[1], BlankScreen(nullptr, 0));
+    ReplaceSurface(g_Layer1Backup[1], BlankScreen(nullptr, 0));
+    auto grey = [](uint32_t c) { return c != 0 && c >> 16 == (c & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF); };
+    // The rows [top, bottom] and columns [left, right] of the pixels in [x0, x1) × [y0, y1) that
+    // `is` picks.
+    struct Extent {
+        int32_t top = 9999, bottom = -1, left = 9999, right = -1;
+        int rows = 0; // rows holding any
+        double Middle() const { return (top + bottom) / 2.0; }
+        double Centre() const { return (left + right) / 2.0; }
+    };
+    auto extent = [](CDIB32* s, int32_t x0, int32_t x1, int32_t y0, int32_t y1, auto is) {
+        Extent e;
+        for (int32_t y = y0; y < y1; ++y) {
+            bool any = false;
+            for (int32_t x = x0; x < x1; ++x)
+                if (is(PixelAt(s, x, y), x, y)) {
+                    e.top = std::min(e.top, y);
+                    e.bottom = y;
+                    e.left = std::min(e.left, x);
+                    e.right = std::max(e.right, x);
+                    any = true;
+                }
+            e.rows += any;
+        }
+        return e;
+    };
+    auto glyphs = [&](CDIB32* s, int32_t x0, int32_t x1, int32_t y0 = 0, int32_t y1 = 576) {
+        return extent(s, x0, x1, y0, y1, [&](uint32_t c, int32_t, int32_t) { return grey(c); });
+    };
+
+    engine().m_windowStyle = 1;
+    engine().m_textX = 920;
+    engine().m_lineCount = 0;
+    game().backlogCount = 0;
+    g_SystemData.messageSpeed = 100;
+    std::string column;
+    for (int i = 0; i < 23; ++i)
+        column += "\\xB9\\xFA"; // 国
+    Start("Message \"\\xD2\\xBB\\x81\\xE8"
+          "01\\xC9\\xCF\"\n" // 一, icon 1, 上
+          "Message \"<\\xB9\\xFA\\xB9\\xFA<\\xB9\\xFA>\"\nMessage \"" +
+          column +
+          "\"\n" // ruby; full column
+          "TextPage\nExitToMenu\n");
+    ASSERT_LE(StepUntilClickWait(10, 0), 9);
+    // The click wait of the first message: the strip is what the composition adds to layer 0.
+    engine().ComposeMsgScene();
+    const Extent shang = glyphs(g_Layers[0], 912, 946, 72); // 上, below the icon
+    const Extent strip = extent(g_ScreenSurface, 880, 960, 0, 576, [&](uint32_t c, int32_t x, int32_t y) {
+        return c != PixelAt(g_Layers[0], x, y);
+    });
+    ASSERT_GT(strip.rows, 0);
+    EXPECT_GT(shang.rows, 0);
+    EXPECT_GE(strip.top - shang.bottom, 1);
+    EXPECT_LE(strip.top - shang.bottom, 3);
+    EXPECT_NEAR(strip.Centre(), shang.Centre(), 2.0);
+    for (int m = 0; m < 2; ++m) {
+        Click();
+        Step();
+        StepUntilClickWait(10, 0);
+    }
+    ASSERT_EQ(engine().m_msgStep, 3);
+    CDIB32 live; // the page as the messages left it on layer 0
+    live.Create(nullptr, 1024, 576, 24);
+    CDIB32::Blt(&live, 0, 0, g_Layers[0], 0, 0, 1024, 576);
+    CDIB32 redrawn;
+    redrawn.Create(nullptr, 1024, 576, 24);
+    engine().RedrawMessagePage(&redrawn);
+    Click();
+    Step();
+    Step(); // the text page onto layer 1
+    const struct {
+        const char* name;
+        CDIB32* page;
+    } pages[] = {{"live", &live}, {"redrawn", &redrawn}, {"text page", g_Layers[1]}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        // Column 920: 一 in its cell above the icon (the cell-1 pixels, from y 2 + 22 + 22), 上 below
+        // it in the cell of pen y 2 + 22 + 24.
+        const Extent icon =
+            extent(p.page, 912, 946, 0, 576, [](uint32_t c, int32_t, int32_t) { return c == IconColour(1); });
+        ASSERT_EQ(icon.rows, 24);
+        EXPECT_EQ(icon.top, 2 + 22 + 22);
+        const Extent yi = glyphs(p.page, 912, 946, 0, icon.top);
+        EXPECT_GE(yi.top, 2 + ascent);
+        EXPECT_LT(yi.bottom, 2 + ascent + 22);
+        const Extent shangHere = glyphs(p.page, 912, 946, icon.bottom + 1);
+        EXPECT_GE(shangHere.rows, 15); // 上 whole but the edge the icon may touch
+        EXPECT_LT(shangHere.bottom, 2 + 22 + 24 + ascent + 22);
+        // Column 878: the reading beside the base (x 902 and on), its middle level with the base's.
+        const Extent base = glyphs(p.page, 870, 898);
+        const Extent reading = glyphs(p.page, 898, 916);
+        ASSERT_GT(base.rows, 0);
+        ASSERT_GT(reading.rows, 0);
+        EXPECT_NEAR(reading.Middle(), base.Middle(), 3.0);
+        // Column 836, full: its cells from y 2 + ascent down, the last one whole on the screen.
+        const Extent full = glyphs(p.page, 828, 860);
+        EXPECT_GE(full.top, 2 + ascent - 1);
+        EXPECT_LE(full.top, 2 + ascent + 3);
+        EXPECT_GE(full.bottom, 2 + ascent + 23 * 22 - 4);
+        EXPECT_LE(full.bottom, 2 + ascent + 23 * 22);
+        EXPECT_LT(full.bottom, 576);
+        EXPECT_EQ(glyphs(p.page, 786, 818).rows, 0); // nothing in the column after it
+    }
+    ReplaceSurface(g_Layers[1], nullptr);
+    ReplaceSurface(g_Layer1Backup[1], nullptr);
+    ReplaceSurface(g_pScriptUiSurfaces[kUiInlineIcons], nullptr);
+    ReplaceSurface(g_pScriptUiSurfaces[kUiClickWait], nullptr);
     delete g_GlyphFont;
     g_GlyphFont = nullptr;
 }
