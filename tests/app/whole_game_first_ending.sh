@@ -2,9 +2,9 @@
 # The whole sample game through the real binary in a real window (run through with-xvfb), first
 # ending: a new game from the title menu into the investigation day under its clock panel, with two
 # moves on its map (the station, then the flats) and its search (a rumour picked from a list file, the
-# room upstairs searched); at the bridge the system menu, from
-# which the game is saved into slot 1; the first choice, the night's ending, its staff roll and the
-# staff-roll movie, and the title menu in the look of a seen ending. After the quit: the flags in
+# room upstairs searched); at the bridge the system menu, from which the game is saved into slot 1,
+# and the notebook's matters; the first choice, the night's ending, its staff roll and the staff-roll
+# movie, and the title menu in the look of a seen ending. After the quit: the flags in
 # save/Config.dat and the fields of the saved record.
 #
 #   whole_game_first_ending.sh KESTREL GAME_FOLDER ASSET_FOLDER
