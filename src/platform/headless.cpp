@@ -54,6 +54,13 @@ public:
         width = owner_.WindowDesktop().width;
         height = owner_.WindowDesktop().height;
     }
+    bool GetPointer(int& x, int& y) const override {
+        if (!owner_.pointerOver)
+            return false;
+        x = owner_.pointerX;
+        y = owner_.pointerY;
+        return true;
+    }
 
 private:
     HeadlessBackend& owner_;

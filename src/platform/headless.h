@@ -73,6 +73,10 @@ public:
     bool cursorShown = true;
     int raises = 0;
     int warpX = -1, warpY = -1;
+    // Where the pointer stands over the window's client area (tests move it there while a box or
+    // dialog stands); not over it while pointerOver is false.
+    bool pointerOver = false;
+    int pointerX = 0, pointerY = 0;
     // The pointer's picture: the image last set (nullptr: the system arrow) and how often it was set.
     const CursorImage* cursorImage = nullptr;
     int cursorSets = 0;

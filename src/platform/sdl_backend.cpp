@@ -207,6 +207,18 @@ public:
             height = mode.h;
         }
     }
+    // Asked of the server: the events that tell the pointer's moves may have gone to a box.
+    bool GetPointer(int& x, int& y) const override {
+        if (DisplayConnectionLost())
+            return false;
+        int px = 0, py = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetGlobalMouseState(&px, &py);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        x = px - wx;
+        y = py - wy;
+        return x >= 0 && y >= 0 && x < ww && y < wh;
+    }
 
 private:
     // The display the window is on (the one holding its centre), or display 0.

@@ -102,6 +102,22 @@ bool ReleasesAPressOfThisTurn(const Message& m) {
     return false;
 }
 
+// Posts a move to where the pointer stands over each window, as a desktop does for the window that
+// comes back under a still pointer when a box goes away.
+void ReportPointer() {
+    for (HWND w : S().windows) {
+        int x = 0, y = 0;
+        if (w->alive && w->surface->GetPointer(x, y)) {
+            Message m;
+            m.hwnd = w;
+            m.msg = Msg::MouseMove;
+            m.x = x;
+            m.y = y;
+            S().queue.push_back(m);
+        }
+    }
+}
+
 void PullBackendEvents() {
     auto& s = S();
     if (!s.backend || s.windows.empty())
@@ -408,7 +424,9 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, BoxB
                      static_cast<int>(text.size()), text.data());
         return kIdOk;
     }
-    return S().backend->MessageBox(Known(owner) ? owner : nullptr, text, caption, buttons, icon);
+    const int answer = S().backend->MessageBox(Known(owner) ? owner : nullptr, text, caption, buttons, icon);
+    ReportPointer();
+    return answer;
 }
 
 int MessageBox(const Dialog& owner, std::string_view text, std::string_view caption, BoxButtons buttons,
@@ -422,7 +440,9 @@ int DialogBox(const DialogTemplate& tmpl, DialogProc proc) {
     if (!S().backend)
         return -1;
     Dialog dialog(tmpl, proc);
-    return S().backend->RunDialog(dialog);
+    const int result = S().backend->RunDialog(dialog);
+    ReportPointer();
+    return result;
 }
 
 } // namespace plat

@@ -147,6 +147,9 @@ public:
     virtual void GetClientSize(int& width, int& height) const = 0;
     // The desktop size in pixels of the display the window is on; unchanged where it cannot be told.
     virtual void GetDesktopSize(int& width, int& height) const = 0;
+    // Where the pointer stands, in client coordinates; false when it is not over the client area or
+    // cannot be told.
+    virtual bool GetPointer(int& x, int& y) const = 0;
 };
 
 // Message box styles and results.
@@ -310,7 +313,8 @@ void GetClientSize(HWND hwnd, int& width, int& height);
 void GetDesktopSize(HWND hwnd, int& width, int& height);
 
 // Message box and dialog through the installed backend; without a backend the box answers its first
-// button and the dialog -1.
+// button and the dialog -1. The window a box or dialog stood over gets a MouseMove to where the
+// pointer is when it closes, when that is over its client area: the pointer's moves went to the box.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, BoxButtons buttons,
                BoxIcon icon = BoxIcon::None);
 int MessageBox(const Dialog& owner, std::string_view text, std::string_view caption, BoxButtons buttons,

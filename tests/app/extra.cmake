@@ -80,4 +80,10 @@ if(TARGET sample_game)
     foreach(part opening first_ending second_ending extras)
         real_window_test(RealWindow.WholeGame.${part} 300 -- ${app}/whole_game_${part}.sh ${sample})
     endforeach()
+
+    # The headless game plays stretches of the sample's story from a copy of its built game folder.
+    if(TARGET test_app)
+        add_dependencies(test_app sample_game)
+        target_compile_definitions(test_app PRIVATE KESTREL_SAMPLE_GAME="${CMAKE_BINARY_DIR}/sample/game")
+    endif()
 endif()

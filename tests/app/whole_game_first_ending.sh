@@ -2,9 +2,9 @@
 # The whole sample game through the real binary in a real window (run through with-xvfb), first
 # ending: a new game from the title menu into the investigation day under its clock panel, with two
 # moves on its map (the station, then the flats) and its search (a rumour picked from a list file, the
-# room upstairs searched); at the bridge the system menu, from
-# which the game is saved into slot 1; the first choice, the night's ending, its staff roll and the
-# staff-roll movie, and the title menu in the look of a seen ending. After the quit: the flags in
+# room upstairs searched); at the bridge the system menu, from which the game is saved into slot 1,
+# and the notebook's matters; the first choice, the night's ending, its staff roll and the staff-roll
+# movie, and the title menu in the look of a seen ending. After the quit: the flags in
 # save/Config.dat and the fields of the saved record.
 #
 #   whole_game_first_ending.sh KESTREL GAME_FOLDER ASSET_FOLDER
@@ -87,6 +87,25 @@ play_to_menu_at_bridge || fail "the story did not reach the system menu at the b
 # --- Saved into slot 1 from the system menu; the story goes on at the bridge. ---------------------
 save_from_menu
 [ "$(stat -c %s save/savefile00.sav 2>/dev/null)" = 255224 ] || fail "no save file of 255224 bytes"
+
+# --- The notebook from the window's button at the bridge, its matters tab: 那天下午, which the
+# afternoon added, on the first entry; no second entry, since 争吵声 comes only with the neighbour's
+# answer in the legwork, which this day did not ask for. Closed with a right click. ------------------
+notebook=0
+for _ in $(seq 10); do
+    click 989 469
+    sleep 0.6
+    shot
+    shows "$assets/system/note_base01.bmp" 85 85 415 21 && notebook=1 && break
+done
+[ "$notebook" = 1 ] || fail "the notebook did not open from the window's button at the bridge"
+click 209 95
+wait_for "$assets/system/note_base02.bmp" 85 85 415 21 || fail "the notebook's matters tab did not open"
+eventually differs_by_more 200 "$assets/system/note_base02.bmp" 133 128 214 27 ||
+    fail "那天下午 is not in the notebook's matters list"
+shows "$assets/system/note_base02.bmp" 133 156 214 27 || fail "the matters list holds a second entry"
+click 500 300 3
+wait_for "$bridge" 140 0 280 150 || fail "the notebook did not return to the bridge"
 
 # --- The first choice: the night's ending, its staff roll, the staff-roll movie, the title. --------
 take_choice 1

@@ -350,8 +350,8 @@ TEST_F(SampleAssets, LabelsKeepInsideTheirPlates) {
     };
     constexpr POINT kLit[CConfigScene::kButtonCount] = {{105, 40}, {105, 85}, {0, 174}, {0, 240}, {0, 464}};
     CDIB32 base, parts;
-    Load(base, "system\\config_base.bmp");
-    Load(parts, "system\\config_p.bmp");
+    ASSERT_TRUE(Load(base, "system\\config_base.bmp"));
+    ASSERT_TRUE(Load(parts, "system\\config_p.bmp"));
     for (int i = 0; i < CConfigScene::kButtonCount; ++i) {
         const RECT& r = CConfigScene::kButtonRects[i];
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
@@ -413,7 +413,7 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
             continue;
         }
         CDIB32 frame;
-        Load(frame, (std::string("bmp\\f002") + c.letter + "_1.bmp").c_str());
+        ASSERT_TRUE(Load(frame, (std::string("bmp\\f002") + c.letter + "_1.bmp").c_str()));
         for (int32_t y = 560; y < 566; ++y) {
             EXPECT_EQ(ChangedShare(frame, 0, y - c.py, c.pw, 1, Pixel(frame, c.pw / 2, 0)), 0.0)
                 << c.letter << " row " << y;
@@ -438,16 +438,16 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // The rumour list's row mark covers its whole 24-pixel line; the voice sample button's lit cell,
     // drawn 4 pixels up and left of the 26 × 18 button, is a square halo to its corners.
     CDIB32 keyword, config;
-    Load(keyword, "system\\keyword.bmp");
+    ASSERT_TRUE(Load(keyword, "system\\keyword.bmp"));
     EXPECT_EQ(CoveredShare(keyword, 0, 443, 180, 24, 128), 1.0);
-    Load(config, "system\\config_p.bmp");
+    ASSERT_TRUE(Load(config, "system\\config_p.bmp"));
     EXPECT_EQ(CoveredShare(config, 150, 218, 34, 26, 64), 1.0);
     // The system menu's letters end above the message window (y 448), which the menu leaves on screen;
     // the vertical page has no rule across its top row, where its columns start at y 2.
     CDIB32 letters, page;
-    Load(letters, "system\\sys_m_moji.bmp");
+    ASSERT_TRUE(Load(letters, "system\\sys_m_moji.bmp"));
     EXPECT_EQ(CoveredShare(letters, 0, 448, letters.GetWidth(), letters.GetHeight() - 448, 1), 0.0);
-    Load(page, "system\\window2.bmp");
+    ASSERT_TRUE(Load(page, "system\\window2.bmp"));
     EXPECT_EQ(ChangedShare(page, 25, 0, 926, 1, Pixel(page, 25, 1)), 0.0);
     // The spotlight mask changes smoothly away from its centre: no seam where an angle wraps.
     CDIB32 mask;
@@ -467,7 +467,7 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // it uncovers as earlier frames drew them: the picture's 32 px next to each edge. A plain ground
     // there keeps those strips from being told.
     CDIB32 photo;
-    Load(photo, "bmp\\ev01a.bmp");
+    ASSERT_TRUE(Load(photo, "bmp\\ev01a.bmp"));
     for (const std::array<int32_t, 4>& r :
          {std::array<int32_t, 4>{0, 0, 1024, 32}, {0, 544, 1024, 32}, {0, 0, 32, 576}, {992, 0, 32, 576}}) {
         EXPECT_EQ(ChangedShare(photo, r[0], r[1], r[2], r[3], Pixel(photo, 0, 0)), 0.0)
@@ -623,7 +623,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
                   {"system\\m_phot_06.bmp", 182, 122}};
     for (const auto& p : photos) {
         CDIB32 s;
-        Load(s, p.name);
+        ASSERT_TRUE(Load(s, p.name));
         EXPECT_EQ(s.GetWidth(), p.w) << p.name;
         EXPECT_EQ(s.GetHeight(), p.h) << p.name;
     }
@@ -713,15 +713,15 @@ TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
     }
     for (const Panel& p : panels) {
         CDIB32 s;
-        Load(s, p.name);
+        ASSERT_TRUE(Load(s, p.name));
         EXPECT_EQ(CoveredShare(s, p.x, p.y, p.w, p.h, 254), 1.0) << p.name << " at " << p.x << "," << p.y;
     }
     // The street's and the room's questions lay their shade picture over the scene with its alpha; it
     // washes the scene as the quit and save questions' tint does, colour and level.
     CDIB32 tinted, shaded, tint, shade;
-    Load(tinted, "bmp\\bg02.bmp");
-    Load(shaded, "bmp\\bg02.bmp");
-    Load(shade, "system\\freame_base.bmp");
+    ASSERT_TRUE(Load(tinted, "bmp\\bg02.bmp"));
+    ASSERT_TRUE(Load(shaded, "bmp\\bg02.bmp"));
+    ASSERT_TRUE(Load(shade, "system\\freame_base.bmp"));
     ASSERT_TRUE(tint.Create(nullptr, 1024, 576, 24));
     tint.Fill(kExitDialogLayout.backdropColour, nullptr);
     CDIB32::BltFade(&tinted, 0, 0, 1024, 576, &tint, 0, 0, 0, 1024, 576, kExitDialogLayout.backdropLevel);

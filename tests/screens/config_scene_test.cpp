@@ -273,6 +273,50 @@ TEST_F(ConfigFlow, NameDialogThatCannotBeShownLeavesTheScreenUsable) {
     EXPECT_EQ(g_pGameMain->scene, kSceneTitleMenu);
 }
 
+// The pointer rests on 主人公姓名 when a box opens and is moved onto the keyboard-mode radio while the
+// box stands; a click after the box, without another move, sets the keyboard mode and opens no
+// dialog.
+TEST_F(ConfigFlow, AClickAfterABoxActsWhereThePointerIsNow) {
+    constexpr int kKeyboardX = 754, kKeyboardY = 445;
+    struct BoxCase {
+        const char* box;
+        bool nameDialog; // else the quit question, answered Cancel
+    };
+    for (const BoxCase& c : {BoxCase{"the name dialog", true}, BoxCase{"the quit question", false}}) {
+        SCOPED_TRACE(c.box);
+        SetSystemDataDefaults();
+        game.backend().dialogsShown = 0;
+        game.backend().pointerOver = false;
+        OpenFromTitle();
+        MoveTo(kNameX, kNameY);
+        game.StepFrames(1);
+        game.backend().pointerOver = true;
+        game.backend().pointerX = ScaleToScreenX(kKeyboardX);
+        game.backend().pointerY = ScaleToScreenY(kKeyboardY);
+        if (c.nameDialog) {
+            ClickAt(kNameX, kNameY);
+        } else {
+            game.backend().boxAnswers.push_back(plat::kIdCancel);
+            game.Close();
+        }
+        ASSERT_TRUE(RunUntil([] { return g_pConfigScene->state == 3; }));
+        game.StepFrames(1);
+        ASSERT_EQ(game.backend().dialogsShown, c.nameDialog ? 1 : 0);
+        plat::Message press;
+        press.button = plat::MouseButton::Left;
+        press.msg = plat::Msg::ButtonDown;
+        plat::PostMessage(game.Window(), press);
+        press.msg = plat::Msg::ButtonUp;
+        plat::PostMessage(game.Window(), press);
+        game.StepFrames(2); // the click is taken; a pressed button would have left state 3 by now
+        ASSERT_TRUE(RunUntil([] { return g_pConfigScene->state == 3; }));
+        EXPECT_EQ(game.backend().dialogsShown, c.nameDialog ? 1 : 0);
+        game.backend().pointerOver = false;
+        LeaveBy(kOkX, kOkY);
+        EXPECT_EQ(ConfigFile()[0x21], 1);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -9,7 +9,8 @@ file(GLOB sources ${SCRIPTS}/*.sasm)
 set(missing "")
 set(twice "")
 foreach(src ${sources})
-    # One list element per line; a semicolon in a line (a comment) must not split it.
+    # One list element per line; a semicolon in a line (a comment, read as a comma from here on) must
+    # not split it.
     file(READ ${src} text)
     string(REPLACE ";" "," text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
@@ -18,7 +19,7 @@ foreach(src ${sources})
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
         set(candidates "")
-        if(line MATCHES "^[ \t]*SetMessageId[ \t]+(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*$")
+        if(line MATCHES "^[ \t]*SetMessageId[ \t]+(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*(,.*)?$")
             math(EXPR id "${CMAKE_MATCH_1}")
             if(DEFINED first_${id})
                 string(APPEND twice "\n${stem}:${number}: SetMessageId ${id}, first at ${first_${id}}")

@@ -1,0 +1,149 @@
+// The sample game's story run headless from its built game folder: what a player's clicks lead to
+// in the notebook.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "app/game_main.h"
+#include "graphics/dib32.h"
+#include "scene/message_text.h"
+#include "script/script_asm.h"
+#include "script/script_mng.h"
+#include "support/headless_game.h"
+
+namespace {
+
+using testing_support::HeadlessGame;
+
+#ifdef KESTREL_SAMPLE_GAME
+
+class SampleStory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(KESTREL_SAMPLE_GAME, game.folder(), std::filesystem::copy_options::recursive);
+        game.backend().dialogAnswers.push_back({{plat::kIdOk}});
+        ASSERT_EQ(game.Start(), StartupResult::Running);
+        game.StepFrames(2);
+    }
+
+    // Starts the story at sample script `name` with the message window as the story has set it by
+    // then (its notebook button offered).
+    void PlayFrom(const char* name) {
+        const auto r =
+            kestrel::sasm::Assemble("    WindowFrame 1\n    JumpScript \"" + std::string(name) + "\"\n");
+        ASSERT_TRUE(r.ok());
+        game.WriteFile("script/from.s", kestrel::sasm::InvertBytes(r.bytes));
+        ASSERT_NE(g_pScriptMng->LoadScript("from.s"), nullptr);
+        g_pGameMain->scene = kSceneScript;
+    }
+
+    // A click at game point (x, y) after a frame with the pointer there, then time for the screen
+    // to answer.
+    void ClickAt(int x, int y) {
+        game.MoveMouse(x, y);
+        game.StepFrames(1);
+        game.Click(x, y);
+        Wait(400);
+    }
+    // Frames 20 ms apart for `ms` of the game's clock.
+    void Wait(int ms) {
+        for (int t = 0; t < ms; t += 20) {
+            game.clock().Advance(20);
+            game.StepFrames(1);
+        }
+    }
+
+    bool Showing(const char* utf8) const {
+        return std::strcmp(g_pScriptMng->m_plainText, msgtext::SystemText(utf8).c_str()) == 0;
+    }
+
+    HeadlessGame game;
+};
+
+// Pixels of the presented picture in a rectangle that differ from those of `picture`.
+int DifferingPixels(const plat::HeadlessBackend& backend, const CDIB32& picture, int x, int y, int w, int h) {
+    int differing = 0;
+    for (int row = y; row < y + h; ++row) {
+        for (int col = x; col < x + w; ++col) {
+            const uint8_t* p = picture.GetPixelAddress(col, row);
+            const uint32_t want = p[0] | p[1] << 8 | p[2] << 16;
+            differing += (backend.PixelAt(col, row) & 0xFFFFFF) != want;
+        }
+    }
+    return differing;
+}
+
+// The notebook's matters page listing the matters `ids` in order: on its bare page each entry's
+// number plate and name strip (the sheet's middle column, row id − 1), 28 px apart from y 128.
+testing::AssertionResult MattersPage(CDIB32& page, std::initializer_list<int> ids) {
+    CDIB32 parts, names;
+    if (!page.Load("system\\note_base02.bmp") || !parts.Load("system\\note_p.bmp") ||
+        !names.Load("system\\find_matter.bmp"))
+        return testing::AssertionFailure() << "the notebook's pictures did not load";
+    int n = 0;
+    for (int id : ids) {
+        const int y = 128 + 28 * n;
+        CDIB32::BltAlpha(&page, 86, y, &parts, 0, 140 + 27 * n, 44, 27);
+        CDIB32::BltAlpha(&page, 133, y, &names, 214, 27 * (id - 1), 214, 27);
+        ++n;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The afternoon begins with the neighbour picked; the day's free investigation goes to the flats on
+// the map, where the neighbour is asked about that afternoon; after his answer the legwork ends and the
+// day goes on to its next message. There the notebook, opened from the window's button, lists both
+// matters: 那天下午, which the afternoon added, and 争吵声, which his answer added.
+TEST_F(SampleStory, TheNeighbourAskedAtTheFlatsPutsTheQuarrelInTheNotebooksMatters) {
+    PlayFrom("invest.s");
+    constexpr const char* kAnswer = "那天傍晚，我听见楼上有人在争吵，声音很大。";
+    bool asked = false;
+    for (int i = 0; i < 200 && !(asked && g_pGameMain->scene == kSceneMessage && !Showing(kAnswer)); ++i) {
+        switch (g_pGameMain->scene) {
+            case kSceneCharSelect:
+                ClickAt(570, 188); // the neighbour
+                break;
+            case kSceneCommand:
+                ClickAt(964, 78); // the map
+                break;
+            case kSceneMap:
+                ClickAt(500, 300); // the flats
+                break;
+            case kSceneLegwork:
+                if (!asked) {
+                    ClickAt(963, 48);  // the neighbour
+                    ClickAt(852, 129); // the topics
+                    ClickAt(653, 38);  // the first
+                } else {
+                    ClickAt(906, 415); // the end of the legwork
+                    ClickAt(450, 316); // yes
+                }
+                break;
+            default:
+                asked = asked || Showing(kAnswer);
+                ClickAt(100, 300);
+                break;
+        }
+    }
+    ASSERT_TRUE(asked) << "the neighbour was not asked at the flats";
+    ASSERT_EQ(g_pGameMain->scene, kSceneMessage) << "no message after the legwork";
+    for (int i = 0; i < 10 && g_pGameMain->scene != kSceneNote; ++i)
+        ClickAt(989, 469);
+    ASSERT_EQ(g_pGameMain->scene, kSceneNote) << "the notebook did not open from the window's button";
+    ClickAt(209, 95); // the matters
+    Wait(1000);
+    CDIB32 page;
+    ASSERT_TRUE(MattersPage(page, {5, 6}));
+    EXPECT_EQ(DifferingPixels(game.backend(), page, 85, 85, 415, 21), 0) << "the matters page is not shown";
+    EXPECT_EQ(DifferingPixels(game.backend(), page, 86, 128, 261, 27), 0)
+        << "那天下午 is not the first entry of the notebook's matters";
+    EXPECT_EQ(DifferingPixels(game.backend(), page, 86, 156, 261, 27), 0)
+        << "争吵声 is not the second entry of the notebook's matters";
+}
+
+#endif
+
+} // namespace
