@@ -801,6 +801,30 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
     }
 }
 
+TEST_F(SampleAssets, StaffRollsKeepALineInView) {
+    // A roll shows 576 rows of its strip at a time while the strip scrolls up from below the screen:
+    // from the strip's top to its closing card no run of rows without a line is so tall that the
+    // screen would show no whole line (64 rows) for a while, which would look like a hang.
+    constexpr int32_t kLongestEmptyRun = 576 - 64;
+    for (const char* name : {"system\\credit01.bmp", "system\\credit02.bmp"}) {
+        CDIB32 s;
+        ASSERT_TRUE(Load(s, name));
+        const uint32_t band = Pixel(s, 0, 0);
+        int32_t run = 0, longest = 0, lastInk = -1;
+        for (int32_t y = 0; y < s.GetHeight(); ++y) {
+            if (ChangedShare(s, 0, y, s.GetWidth(), 1, band) > 0.0) {
+                longest = std::max(longest, run);
+                run = 0;
+                lastInk = y;
+            } else {
+                ++run;
+            }
+        }
+        EXPECT_GT(lastInk, s.GetHeight() - 80) << name << ": the closing card stays on screen";
+        EXPECT_LE(longest, kLongestEmptyRun) << name;
+    }
+}
+
 TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     // The bar rises 4 pixels a unit from frame row 243, left of x 14: the scale right of it has a
     // tick at the top of every unit of the day, a longer one every five, and ends there, the frame
