@@ -13,20 +13,26 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "archive/paths.h"
 #include "graphics/dib32.h"
+#include "graphics/glyph_font.h"
+#include "mksample/canvas.h"
 #include "mksample/sample_assets.h"
 #include "platform/cursor_file.h"
 #include "platform/file_system.h"
+#include "platform/glyph_source.h"
+#include "platform/text_codec.h"
 #include "scene/msg_button_layout.h"
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
 #include "screens/music_scene.h"
 #include "screens/quit_dialog.h"
 #include "screens/slot_page_scene.h"
+#include "screens/system_data.h"
 #include "sound/ogg_reader.h"
 #include "support/scratch_folder.h"
 
@@ -368,6 +374,41 @@ TEST_F(SampleAssets, LabelsKeepInsideTheirPlates) {
     }
 }
 
+TEST_F(SampleAssets, RadioLabelsSayWhatTheChoicesDo) {
+    // A radio's label stands at (right + 4, top − 2) of its button in 14-pixel type: the pixels it
+    // marks on the configuration's base are those the label's text marks on a bare ground. The
+    // right-click option: 0 opens the notebook, 1 hides the message window.
+    const struct {
+        const uint8_t* byte;
+        int value;
+        const char* label;
+    } radios[] = {{&g_SystemData.rightClickMode, 0, "笔记"}, {&g_SystemData.rightClickMode, 1, "隐藏"}};
+    CDIB32 base;
+    ASSERT_TRUE(Load(base, "system\\config_base.bmp"));
+    kestrel::sample::LabelFont font;
+    ASSERT_TRUE(font.Ready());
+    for (const auto& r : radios) {
+        int pair = 0;
+        while (pair < CConfigScene::kRadioCount / 2 - 1 && CConfigScene::RadioByte(pair) != r.byte) {
+            ++pair;
+        }
+        ASSERT_EQ(CConfigScene::RadioByte(pair), r.byte) << r.label;
+        const RECT& button = CConfigScene::kRadioRects[2 * pair + r.value];
+        constexpr int32_t kW = 48, kH = 20;
+        const int32_t x = button.right + 4, y = button.top - 2;
+        kestrel::sample::Canvas text(kW, kH, 0xFF000000u);
+        text.Text(font, 0, 0, r.label, 14, 0xFFFFFFFFu);
+        const uint32_t ground = Pixel(base, button.right + 2, button.top);
+        for (int32_t j = 0; j < kH; ++j) {
+            for (int32_t i = 0; i < kW; ++i) {
+                ASSERT_EQ((Pixel(base, x + i, y + j) & 0x00FFFFFFu) != (ground & 0x00FFFFFFu),
+                          (Pixel(*text.Surface(), i, j) & 0x00FFFFFFu) != 0)
+                    << r.label << " at " << i << "," << j;
+            }
+        }
+    }
+}
+
 TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // The page mark keeps to the top 24 rows of its 40 × 40 cell: the caption band shows no more.
     CDIB32 wait;
@@ -634,6 +675,34 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         for (size_t i = 0; i < text.size(); i += 2) {
             EXPECT_TRUE(static_cast<uint8_t>(text[i]) >= 0x81 || (text[i] == '\r' && text[i + 1] == '\n'))
                 << name << " at " << i;
+        }
+    }
+    // Laid out as the notebook draws them, in 18-pixel type from x 627: a line is wrapped before a
+    // character once x reaches 972, and a line end right after a full line (38 bytes) adds no line. No
+    // line starts with a closing mark.
+    std::set<std::string> closing;
+    for (const char* mark :
+         {"。", "，", "、", "．", "：", "；", "？", "！", "）", "」", "』", "”", "’", "…", "》"}) {
+        closing.insert(text_codec::Utf8ToGameTextLossy(mark));
+    }
+    CGlyphFont font(nullptr, CreateSystemGlyphSource());
+    font.SetFont(18, 0);
+    ASSERT_EQ(font.GetHeight(), 18);
+    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+        const std::vector<char> text = Slurp((Game() / "script" / name).string());
+        int32_t x = 627;
+        size_t sinceBreak = 0;
+        for (size_t i = 0; i + 1 < text.size(); i += 2) {
+            if (text[i] == '\r' && text[i + 1] == '\n') {
+                x = sinceBreak % 38 != 0 ? 627 : x;
+                sinceBreak = 0;
+                continue;
+            }
+            x = x >= 972 ? 627 : x;
+            const std::string glyph(&text[i], 2);
+            EXPECT_FALSE(x == 627 && closing.count(glyph) != 0) << name << " at byte " << i;
+            x += font.DrawString(nullptr, x, 0, glyph.c_str(), 0);
+            sinceBreak += 2;
         }
     }
 }

@@ -229,7 +229,7 @@ constexpr std::array<RadioLabels, 9> kRadioLabels{{{"跳过未读", "否", "是"
                                                    {"淡入淡出", "开", "跳过"},
                                                    {"画面", "窗口", "全屏"},
                                                    {"键盘操作", "否", "是"},
-                                                   {"右键", "笔记", "菜单"}}};
+                                                   {"右键", "笔记", "隐藏"}}};
 constexpr std::array<const char*, CConfigScene::kButtonCount> kConfigButtons{"确定", "取消", "默认设置",
                                                                              "角色语音", "主人公姓名"};
 constexpr std::array<const char*, 12> kSpeakers{"高木", "京子", "美咲", "雪",   "有里", "佐藤",
