@@ -67,7 +67,7 @@ click $door
 search_again "500 300" "$assets/bmp/bg01.bmp" || fail "the door's script did not go back to the room"
 click 986 51 # leave
 # Yes on its question, again should the question still have been fading in and let the click pass
-# (the point lies on no spot of either search), then on through the message of the way down.
+# (the point lies on no spot of either search).
 down=0
 for _ in $(seq 20); do
     sleep 0.5
@@ -76,11 +76,13 @@ for _ in $(seq 20); do
     click 450 317
 done
 [ "$down" = 1 ] || fail "leaving the room did not lead back down to the street"
-# The way down is told over the street, before its command screen takes the column at the right.
-sleep 1
-shot
-{ shows "$assets/bmp/bg02.bmp" 100 150 700 280 && shows "$assets/bmp/bg02.bmp" 900 60 124 120; } ||
-    fail "the way down is not told over the street"
+# The street's command screen follows with no message between, while the investigation is paused:
+# its column at the right and the time gauge at the left stand over the street.
+street_command() {
+    shows "$assets/bmp/bg02.bmp" 100 150 700 280 && ! shows "$assets/bmp/bg02.bmp" 907 30 116 260 &&
+        ! shows "$assets/bmp/bg02.bmp" 4 4 29 247
+}
+eventually street_command || fail "leaving the room did not lead straight to the street's command screen and its gauge"
 
 # --- The rest of the day and the memory, on to the bridge; the system menu over it. --------------
 play_to_menu_at_bridge || fail "the story did not reach the system menu at the bridge"

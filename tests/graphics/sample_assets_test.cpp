@@ -13,20 +13,26 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "archive/paths.h"
 #include "graphics/dib32.h"
+#include "graphics/glyph_font.h"
+#include "mksample/canvas.h"
 #include "mksample/sample_assets.h"
 #include "platform/cursor_file.h"
 #include "platform/file_system.h"
+#include "platform/glyph_source.h"
+#include "platform/text_codec.h"
 #include "scene/msg_button_layout.h"
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
 #include "screens/music_scene.h"
 #include "screens/quit_dialog.h"
 #include "screens/slot_page_scene.h"
+#include "screens/system_data.h"
 #include "sound/ogg_reader.h"
 #include "support/scratch_folder.h"
 
@@ -244,14 +250,29 @@ TEST_F(SampleAssets, BlendedPicturesHaveTransparentAndVisiblePixels) {
     }
 }
 
-TEST_F(SampleAssets, TitleHighlightCellsCoverTheirButtonsOnly) {
-    // The title menu's highlight cells: (0, 24 i), as wide as the button rectangles.
+TEST_F(SampleAssets, TitleHighlightPlatesHugTheirLabels) {
+    // The title menu's highlight cells: (0, 24 i), as wide as the button rectangles, which are laid
+    // out for longer words than the sample's. The plate in a cell is the label's width with a margin,
+    // centred in the cell as the label is on the title picture; nothing is drawn beside the cell.
     constexpr int32_t kWidths[5] = {75, 65, 87, 106, 52};
+    constexpr int32_t kMargin = 12;
+    auto plate = [](uint32_t p) { return (p >> 24) >= 128; };
+    auto dark = [](uint32_t p) {
+        return (p >> 24) >= 0x80 && std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) < 0x50;
+    };
     for (const char* name : {"system\\title_p.bmp", "system\\title_p02.bmp"}) {
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
         for (int i = 0; i < 5; ++i) {
-            EXPECT_GT(CoveredShare(s, 0, 24 * i, kWidths[i], 24, 128), 0.9) << name << " cell " << i;
+            const std::array<int32_t, 4> box = InkBox(s, 0, 24 * i, kWidths[i], 24, plate);
+            const std::array<int32_t, 4> label = InkBox(s, 0, 24 * i, kWidths[i], 24, dark);
+            ASSERT_GT(label[2], 0) << name << " cell " << i;
+            EXPECT_EQ(box[1], 24 * i) << name << " cell " << i;
+            EXPECT_EQ(box[3], 24 * i + 24) << name << " cell " << i;
+            EXPECT_LE(box[0], label[0] - 1) << name << " cell " << i;
+            EXPECT_GE(box[2], label[2] + 1) << name << " cell " << i;
+            EXPECT_LE(box[2] - box[0], label[2] - label[0] + 2 * kMargin) << name << " cell " << i;
+            EXPECT_NEAR(box[0] + box[2], kWidths[i], 1) << name << " cell " << i;
             if (kWidths[i] < s.GetWidth()) {
                 EXPECT_EQ(CoveredShare(s, kWidths[i], 24 * i, s.GetWidth() - kWidths[i], 24, 1), 0.0)
                     << name << " beside cell " << i;
@@ -368,6 +389,41 @@ TEST_F(SampleAssets, LabelsKeepInsideTheirPlates) {
     }
 }
 
+TEST_F(SampleAssets, RadioLabelsSayWhatTheChoicesDo) {
+    // A radio's label stands at (right + 4, top − 2) of its button in 14-pixel type: the pixels it
+    // marks on the configuration's base are those the label's text marks on a bare ground. The
+    // right-click option: 0 opens the notebook, 1 hides the message window.
+    const struct {
+        const uint8_t* byte;
+        int value;
+        const char* label;
+    } radios[] = {{&g_SystemData.rightClickMode, 0, "笔记"}, {&g_SystemData.rightClickMode, 1, "隐藏"}};
+    CDIB32 base;
+    ASSERT_TRUE(Load(base, "system\\config_base.bmp"));
+    kestrel::sample::LabelFont font;
+    ASSERT_TRUE(font.Ready());
+    for (const auto& r : radios) {
+        int pair = 0;
+        while (pair < CConfigScene::kRadioCount / 2 - 1 && CConfigScene::RadioByte(pair) != r.byte) {
+            ++pair;
+        }
+        ASSERT_EQ(CConfigScene::RadioByte(pair), r.byte) << r.label;
+        const RECT& button = CConfigScene::kRadioRects[2 * pair + r.value];
+        constexpr int32_t kW = 48, kH = 20;
+        const int32_t x = button.right + 4, y = button.top - 2;
+        kestrel::sample::Canvas text(kW, kH, 0xFF000000u);
+        text.Text(font, 0, 0, r.label, 14, 0xFFFFFFFFu);
+        const uint32_t ground = Pixel(base, button.right + 2, button.top);
+        for (int32_t j = 0; j < kH; ++j) {
+            for (int32_t i = 0; i < kW; ++i) {
+                ASSERT_EQ((Pixel(base, x + i, y + j) & 0x00FFFFFFu) != (ground & 0x00FFFFFFu),
+                          (Pixel(*text.Surface(), i, j) & 0x00FFFFFFu) != 0)
+                    << r.label << " at " << i << "," << j;
+            }
+        }
+    }
+}
+
 TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
     // The page mark keeps to the top 24 rows of its 40 × 40 cell: the caption band shows no more.
     CDIB32 wait;
@@ -472,6 +528,67 @@ TEST_F(SampleAssets, PicturesFitWhereTheScreensShowThem) {
          {std::array<int32_t, 4>{0, 0, 1024, 32}, {0, 544, 1024, 32}, {0, 0, 32, 576}, {992, 0, 32, 576}}) {
         EXPECT_EQ(ChangedShare(photo, r[0], r[1], r[2], r[3], Pixel(photo, 0, 0)), 0.0)
             << r[0] << "," << r[1];
+    }
+    // The announcement's text picture stands at x 140, where an 800-column screen had its middle: what
+    // it shows is centred on this screen's middle instead.
+    CDIB32 ann;
+    ASSERT_TRUE(Load(ann, "system\\ann_moji.bmp"));
+    const std::array<int32_t, 4> annInk =
+        InkBox(ann, 0, 0, ann.GetWidth(), ann.GetHeight(), [](uint32_t p) { return (p >> 24) != 0; });
+    EXPECT_NEAR(kestrel::sequence::kAnnTextX + (annInk[0] + annInk[2]) / 2.0, 512, 2);
+    // The picture sequence's cards carry no caption of their own (the sequence sets theirs beside
+    // them): a card is drawn in flat fills only, so no colour of it is as rare as the anti-aliased
+    // edge of a letter.
+    for (const kestrel::sequence::SequenceCard& c : kestrel::sequence::kSequenceCards) {
+        CDIB32 card;
+        ASSERT_TRUE(Load(card, (std::string("bmp\\f002") + c.letter + ".bmp").c_str()));
+        std::unordered_map<uint32_t, int> uses;
+        for (int32_t y = 0; y < card.GetHeight(); ++y) {
+            for (int32_t x = 0; x < card.GetWidth(); ++x) {
+                ++uses[Pixel(card, x, y) & 0x00FFFFFFu];
+            }
+        }
+        EXPECT_EQ(std::count_if(uses.begin(), uses.end(), [](const auto& u) { return u.second <= 4; }), 0)
+            << c.letter;
+    }
+    // The first panel of each quit dialog: its title and quit choices, one above the other, are drawn
+    // at one size centred in their hit areas (the system menu's are 213 and 190 wide), at rest and lit.
+    const std::pair<const char*, const QuitDialogLayout*> dialogs[] = {
+        {"system\\EXIT_P.bmp", &kExitDialogLayout},
+        {"system\\EXIT_P01.bmp", &kExitDialogLayout},
+        {"system\\sys_m_exit.bmp", &kSystemMenuDialogLayout}};
+    for (const auto& [name, l] : dialogs) {
+        CDIB32 s;
+        ASSERT_TRUE(Load(s, name));
+        const uint32_t edge = Pixel(s, l->firstPanel.x, l->firstPanel.y);
+        std::array<int32_t, 2> size[2][2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const RECT& b = l->firstButtons[i];
+            const int32_t w = b.right - b.left, h = b.bottom - b.top;
+            const int32_t x = l->firstPanel.x + b.left - l->panelX, y = l->firstPanel.y + b.top - l->panelY;
+            const std::array<int32_t, 4> rest = InkBox(
+                s, x, y, w, h, [edge](uint32_t p) { return (p & 0x00FFFFFFu) == (edge & 0x00FFFFFFu); });
+            const std::array<int32_t, 4> lit = InkBox(s, l->firstHover[i].x, l->firstHover[i].y, w, h,
+                                                      [](uint32_t p) { return (p >> 24) != 0; });
+            for (const auto& [box, left, top, k] :
+                 {std::tuple{rest, x, y, 0}, std::tuple{lit, l->firstHover[i].x, l->firstHover[i].y, 1}}) {
+                EXPECT_NEAR(box[0] + box[2], 2 * left + w, 1) << name << " button " << i << " look " << k;
+                EXPECT_NEAR(box[1] + box[3], 2 * top + h, 1) << name << " button " << i << " look " << k;
+                size[k][i] = {box[2] - box[0], box[3] - box[1]};
+            }
+        }
+        EXPECT_EQ(size[0][0], size[0][1]) << name << " at rest";
+        EXPECT_EQ(size[1][0], size[1][1]) << name << " lit";
+    }
+    // The part-of-day label is drawn at screen row 1, right under the clock panel's top border: each
+    // label keeps the top rows of its 14-row cell free.
+    CDIB32 day;
+    ASSERT_TRUE(Load(day, "system\\m_parts_3.bmp"));
+    for (int i = 0; i < 3; ++i) {
+        const std::array<int32_t, 4> label =
+            InkBox(day, 0, 14 * i, 62, 14, [](uint32_t p) { return (p >> 24) >= 64; });
+        EXPECT_GT(label[2], 0) << "label " << i;
+        EXPECT_GE(label[1] - 14 * i, 3) << "label " << i;
     }
 }
 
@@ -636,6 +753,34 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
                 << name << " at " << i;
         }
     }
+    // Laid out as the notebook draws them, in 18-pixel type from x 627: a line is wrapped before a
+    // character once x reaches 972, and a line end right after a full line (38 bytes) adds no line. No
+    // line starts with a closing mark.
+    std::set<std::string> closing;
+    for (const char* mark :
+         {"。", "，", "、", "．", "：", "；", "？", "！", "）", "」", "』", "”", "’", "…", "》"}) {
+        closing.insert(text_codec::Utf8ToGameTextLossy(mark));
+    }
+    CGlyphFont font(nullptr, CreateSystemGlyphSource());
+    font.SetFont(18, 0);
+    ASSERT_EQ(font.GetHeight(), 18);
+    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+        const std::vector<char> text = Slurp((Game() / "script" / name).string());
+        int32_t x = 627;
+        size_t sinceBreak = 0;
+        for (size_t i = 0; i + 1 < text.size(); i += 2) {
+            if (text[i] == '\r' && text[i + 1] == '\n') {
+                x = sinceBreak % 38 != 0 ? 627 : x;
+                sinceBreak = 0;
+                continue;
+            }
+            x = x >= 972 ? 627 : x;
+            const std::string glyph(&text[i], 2);
+            EXPECT_FALSE(x == 627 && closing.count(glyph) != 0) << name << " at byte " << i;
+            x += font.DrawString(nullptr, x, 0, glyph.c_str(), 0);
+            sinceBreak += 2;
+        }
+    }
 }
 
 TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
@@ -798,6 +943,30 @@ TEST_F(SampleAssets, BackgroundsLeaveTheInterfacesPlacesBare) {
         for (int32_t y = 0; y < s.GetHeight(); ++y) {
             ASSERT_EQ(ChangedShare(s, 360, y, 304, 1, Pixel(s, 360, y)), 0.0) << name << " row " << y;
         }
+    }
+}
+
+TEST_F(SampleAssets, StaffRollsKeepALineInView) {
+    // A roll shows 576 rows of its strip at a time while the strip scrolls up from below the screen:
+    // from the strip's top to its closing card no run of rows without a line is so tall that the
+    // screen would show no whole line (64 rows) for a while, which would look like a hang.
+    constexpr int32_t kLongestEmptyRun = 576 - 64;
+    for (const char* name : {"system\\credit01.bmp", "system\\credit02.bmp"}) {
+        CDIB32 s;
+        ASSERT_TRUE(Load(s, name));
+        const uint32_t band = Pixel(s, 0, 0);
+        int32_t run = 0, longest = 0, lastInk = -1;
+        for (int32_t y = 0; y < s.GetHeight(); ++y) {
+            if (ChangedShare(s, 0, y, s.GetWidth(), 1, band) > 0.0) {
+                longest = std::max(longest, run);
+                run = 0;
+                lastInk = y;
+            } else {
+                ++run;
+            }
+        }
+        EXPECT_GT(lastInk, s.GetHeight() - 80) << name << ": the closing card stays on screen";
+        EXPECT_LE(longest, kLongestEmptyRun) << name;
     }
 }
 

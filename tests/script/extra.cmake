@@ -20,5 +20,5 @@ if(TARGET sample_game)
             -DASSETS=${CMAKE_BINARY_DIR}/sample/assets -P ${CMAKE_CURRENT_SOURCE_DIR}/script/sample_scripts_check.cmake)
     set_tests_properties(SampleGame.ScriptsCheckFailsOnAMissingNameAndAnIdSetTwice PROPERTIES
         PASS_REGULAR_EXPRESSION
-        "bad.sasm:3: LoadBg 1, \"bmp.*nowhere.bmp\".*bad.sasm:4: JumpScript \"nowhere.s\".*bad.sasm:5: LoadCharBase 0.*twice.sasm:7: SetMessageId 7, first at twice.sasm:3.*twice.sasm:9: SetMessageId 8, first at twice.sasm:5")
+        "bad.sasm:3: LoadBg 1, \"bmp.*nowhere.bmp\".*bad.sasm:4: JumpScript \"nowhere.s\".*bad.sasm:5: LoadCharBase 0.*twice.sasm:7: SetMessageId 7, first at twice.sasm:3.*twice.sasm:9: SetMessageId 8, first at twice.sasm:5.*01_1000z.sasm:2: Message")
 endif()

@@ -5,9 +5,13 @@
 #   as its source.
 # - Every message id they set (the index of the next message's read flag) is set by one line only, so
 #   that reading one message never marks another as read.
+# - The script run on leaving a tabled search (named after its spot script, with "z" for the "s")
+#   shows no message: while it runs the investigation is paused, and the clock panel would stand
+#   without the time gauge, as if the day's time were lost.
 file(GLOB sources ${SCRIPTS}/*.sasm)
 set(missing "")
 set(twice "")
+set(paused "")
 foreach(src ${sources})
     # One list element per line; a semicolon in a line (a comment, read as a comma from here on) must
     # not split it.
@@ -15,11 +19,21 @@ foreach(src ${sources})
     string(REPLACE ";" "," text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
     get_filename_component(stem ${src} NAME)
+    set(leaving FALSE)
+    if(stem MATCHES "^(.+)z\\.sasm$")
+        if(EXISTS ${SCRIPTS}/${CMAKE_MATCH_1}s.sasm)
+            set(leaving TRUE)
+        endif()
+    endif()
     set(number 0)
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
         set(candidates "")
-        if(line MATCHES "^[ \t]*SetMessageId[ \t]+(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*(,.*)?$")
+        if(leaving AND line MATCHES "^[ \t]*(Message|MessageEx)[ \t]")
+            string(REGEX REPLACE "^[ \t]+" "" what "${line}")
+            string(APPEND paused "\n${stem}:${number}: ${what}")
+            continue()
+        elseif(line MATCHES "^[ \t]*SetMessageId[ \t]+(0[xX][0-9a-fA-F]+|[0-9]+)[ \t]*(,.*)?$")
             math(EXPR id "${CMAKE_MATCH_1}")
             if(DEFINED first_${id})
                 string(APPEND twice "\n${stem}:${number}: SetMessageId ${id}, first at ${first_${id}}")
@@ -61,6 +75,7 @@ endforeach()
 if(NOT sources)
     message(FATAL_ERROR "no scripts in ${SCRIPTS}")
 endif()
-if(missing OR twice)
-    message(FATAL_ERROR "names that the game folder does not hold:${missing}\nmessage ids set more than once:${twice}")
+if(missing OR twice OR paused)
+    message(FATAL_ERROR "names that the game folder does not hold:${missing}\nmessage ids set more than once:${twice}\n"
+                        "messages while a tabled search is left (no time gauge):${paused}")
 endif()

@@ -1,5 +1,6 @@
 // The sample game's two staff rolls, one for each ending: the still background of each roll, the
 // credits strip that scrolls over it, and each roll's music.
+#include <algorithm>
 #include <cmath>
 
 #include "mksample/canvas.h"
@@ -41,38 +42,43 @@ void PaintDawnBackground(Canvas& c, LabelFont&) {
 
 struct CreditLine {
     const char* text;
-    bool heading;
+    bool heading; // a heading starts a group of the names below it
 };
 
-// The credits: headings and names down a translucent band, the roll's own width and height, and the
-// game's name in the last rows, which stay on screen at the end of the roll.
+// The credits: groups of a heading and its names down a translucent band, the roll's own width and
+// height, and the game's name in the last rows, which stay on screen at the end of the roll. The
+// groups are spread evenly from near the strip's top down to the game's name, so that while the roll
+// scrolls a group is always in view: the screen shows 576 rows of the strip at a time.
+constexpr int32_t kFirstGroupRow = 200;
+constexpr int32_t kNameStep = 40;
+constexpr int32_t kHeadingToName = 50;
 template <size_t N>
 void PaintCredits(Canvas& c, LabelFont& f, const CreditLine (&lines)[N], uint32_t band, uint32_t heading) {
     c.Fill(0, 0, c.Width(), c.Height(), band);
-    constexpr int32_t kGap = 90;
-    int32_t y = 700;
+    const int32_t cardRow = c.Height() - 70;
+    int32_t groups = 0;
+    for (const CreditLine& line : lines)
+        groups += line.heading ? 1 : 0;
+    const int32_t pitch = (cardRow - kFirstGroupRow) / std::max(groups, 1);
+    int32_t group = 0, y = 0;
     for (const CreditLine& line : lines) {
-        if (line.text[0] != '\0') {
-            const int32_t height = line.heading ? 30 : 24;
-            const int32_t w = f.Width(line.text, height);
-            c.Text(f, (c.Width() - w) / 2, y, line.text, height, line.heading ? heading : kWhite);
-        }
-        y += line.heading ? kGap : kGap + 40;
+        if (line.heading)
+            y = kFirstGroupRow + pitch * group++;
+        const int32_t height = line.heading ? 30 : 24;
+        const int32_t w = f.Width(line.text, height);
+        c.Text(f, (c.Width() - w) / 2, y, line.text, height, line.heading ? heading : kWhite);
+        y += line.heading ? kHeadingToName : kNameStep;
     }
     const int32_t w = f.Width("样本游戏", 40);
-    c.Text(f, (c.Width() - w) / 2, c.Height() - 70, "样本游戏", 40, heading);
+    c.Text(f, (c.Width() - w) / 2, cardRow, "样本游戏", 40, heading);
 }
 
 void PaintCreditStrip(Canvas& c, LabelFont& f) {
     static constexpr CreditLine kLines[] = {
-        {"制作人员", true},        {"", false}, {"剧本", true},
-        {"样本游戏剧本组", false}, {"", false}, {"程序", true},
-        {"Kestrel 引擎组", false}, {"", false}, {"美术", true},
-        {"样本画室", false},       {"", false}, {"音乐", true},
-        {"样本乐团", false},       {"", false}, {"声音", true},
-        {"样本声优", false},       {"", false}, {"特别鸣谢", true},
-        {"所有玩家", false},       {"", false}, {"", false},
-        {"感谢您的游玩", true},
+        {"制作人员", true},        {"剧本", true},     {"样本游戏剧本组", false}, {"程序", true},
+        {"Kestrel 引擎组", false}, {"美术", true},     {"样本画室", false},       {"音乐", true},
+        {"样本乐团", false},       {"声音", true},     {"样本声优", false},       {"测试", true},
+        {"样本测试组", false},     {"特别鸣谢", true}, {"所有玩家", false},       {"感谢您的游玩", true},
     };
     PaintCredits(c, f, kLines, Argb(150, 8, 12, 30), kHeading);
 }
@@ -81,20 +87,20 @@ void PaintCreditStrip(Canvas& c, LabelFont& f) {
 void PaintDawnStrip(Canvas& c, LabelFont& f) {
     static constexpr CreditLine kLines[] = {
         {"黎明", true},
-        {"", false},
         {"剧本", true},
         {"样本游戏剧本组", false},
-        {"", false},
         {"引擎", true},
         {"Kestrel 引擎组", false},
-        {"", false},
         {"画面", true},
         {"样本画室", false},
-        {"", false},
         {"音乐", true},
         {"样本乐团", false},
-        {"", false},
-        {"", false},
+        {"声音", true},
+        {"样本声优", false},
+        {"测试", true},
+        {"样本测试组", false},
+        {"特别鸣谢", true},
+        {"所有玩家", false},
         {"她回来了", true},
     };
     PaintCredits(c, f, kLines, Argb(140, 60, 30, 20), Argb(255, 255, 220, 160));

@@ -274,12 +274,13 @@ void PaintMatterPhoto(Canvas& c, LabelFont&) {
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> NotebookTexts() {
-    // One paragraph a line. The notebook wraps a line once it reaches x 972 (20 characters), but skips
-    // a line end that follows 19 characters; so no paragraph here is 19 characters long.
+    // One paragraph a line. The notebook wraps a line once it reaches x 972, which is after 19
+    // characters, and skips a line end that follows a full line; a paragraph is worded so that no
+    // line it wraps to starts with a closing mark.
     const std::pair<const char*, const char*> texts[] = {
         {"script\\np001_01.tx", "事务所的助手。做事认真，记性很好，每天早上都要喝一杯咖啡。\r\n"
                                 "撑黑伞的女子来访那天，也是她最先注意到那条街的。"},
-        {"script\\ni005_01.tx", "她最后一次被人看见，是在那天下午的街上。\r\n"
+        {"script\\ni005_01.tx", "她最后被人看见，是在那天下午的街上。\r\n"
                                 "有三个人见过她：邻居、医生，还有她的同学。"},
         {"script\\ni006_01.tx", "邻居说，那天傍晚听见楼上有人在争吵，声音很大。\r\n"
                                 "争吵的另一个人是谁，还不知道。"},

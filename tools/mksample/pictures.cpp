@@ -52,6 +52,8 @@ constexpr std::array<const char*, CTitleMenuScene::kButtonCount> kTitleLabels{"�
                                                                               "特典", "结束"};
 // One height for all five, the largest at which "开始游戏" fits its 75-pixel rectangle.
 constexpr int32_t kTitleLabel = 18;
+// The free pixels left and right of a label on its highlight plate.
+constexpr int32_t kTitlePlateMargin = 8;
 constexpr int kExtras = CTitleMenuScene::kExtras - 1;
 
 struct TitleLook {
@@ -94,9 +96,13 @@ void PaintTitleParts(Canvas& c, LabelFont& f, int level) {
     for (int i = 0; i < CTitleMenuScene::kButtonCount; ++i) {
         const RECT& r = CTitleMenuScene::kSourceRects[i];
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
-        // The label colour under the anti-aliased edges, then the plate and the label.
+        // The label colour under the anti-aliased edges, then the plate and the label. The cells are
+        // as wide as the buttons, which are laid out for longer words: the plate is only as wide as
+        // the label with a margin, centred in the cell as the label is on the title picture.
         c.Fill(r.left, r.top, w, h, WithAlpha(look.highlightLabel, 0));
-        c.Panel(r.left, r.top, w, h, look.highlight, 1, kGold);
+        const int32_t height = f.FitHeight(kTitleLabels[i], w - 2, std::min(kTitleLabel, h));
+        const int32_t plateW = std::min(w, f.Width(kTitleLabels[i], height) + 2 * kTitlePlateMargin);
+        c.Panel(r.left + (w - plateW) / 2, r.top, plateW, h, look.highlight, 1, kGold);
         c.TextCentred(f, r.left, r.top, w, h, kTitleLabels[i], kTitleLabel, look.highlightLabel, 1);
     }
 }
@@ -354,12 +360,14 @@ void PaintParts2(Canvas& c, LabelFont& f) {
 }
 
 // The part-of-day label (62 × 14 at rows 0, 14 and 28) and its picture (78 × 42 at (62, 0), (62, 42)
-// and (62, 84)): morning, afternoon and night.
+// and (62, 84)): morning, afternoon and night. The label is drawn at the screen's row 1, just under
+// the panel's top border: it stands on the cell's foot, its top rows left free.
+constexpr int32_t kDayLabelFree = 3;
 void PaintParts3(Canvas& c, LabelFont& f) {
     constexpr const char* kLabels[3] = {"上午", "下午", "深夜"};
     c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kPale, 0));
     for (int i = 0; i < 3; ++i) {
-        c.TextCentred(f, 0, i * 14, 62, 14, kLabels[i], 12, kPale, 1);
+        c.TextCentred(f, 0, i * 14 + kDayLabelFree, 62, 14 - kDayLabelFree, kLabels[i], 12, kPale, 1);
     }
     c.Disc(62 + 39, 21, 14, Argb(255, 250, 210, 80));
     c.Disc(62 + 39, 42 + 21, 14, Argb(255, 240, 140, 60));

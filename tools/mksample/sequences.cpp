@@ -28,13 +28,13 @@ void Gradient(Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t to
 }
 
 // A remembered place: sky and ground, a row of houses, a sun or moon and a caption (none when it is
-// empty) in the lower left corner, above row `captionFoot` (the picture's foot when 0).
+// empty) in the lower left corner.
 struct Scene {
     uint32_t sky, horizon, ground, houses;
     double sunX, sunY;
     const char* caption;
 };
-void PaintScene(Canvas& c, LabelFont& f, const Scene& s, int32_t captionFoot = 0) {
+void PaintScene(Canvas& c, LabelFont& f, const Scene& s) {
     const int32_t w = c.Width(), h = c.Height();
     const int32_t line = h * 2 / 3;
     Gradient(c, 0, 0, w, line, s.sky, s.horizon);
@@ -46,7 +46,7 @@ void PaintScene(Canvas& c, LabelFont& f, const Scene& s, int32_t captionFoot = 0
         c.Fill(i * 70 + 22, line - hh + 14, 10, 12, Mix(s.houses, kGold, 0.6));
     }
     if (*s.caption != '\0') {
-        c.Text(f, 24, (captionFoot != 0 ? captionFoot : h) - 48, s.caption, 28, kCream);
+        c.Text(f, 24, h - 48, s.caption, 28, kCream);
     }
 }
 
@@ -135,16 +135,38 @@ void PaintAnnBase03(Canvas& c, LabelFont& f) {
     c.TextCentred(f, 0, 330, kScreenW, 70, "——失踪与谎言——", 40, kCream);
 }
 
+// The text picture stands at x 140 of the screen, where a screen 800 wide had its middle: its column
+// of lines is centred on the screen's middle instead (picture x 372), no wider than the picture lets
+// it be on both sides, on a transparent ground with a rule above and below and no frame. Each line is
+// centred by its ink, so that a closing mark, drawn at the left of its cell, does not pull it aside.
+constexpr int32_t kAnnColumnMid = kScreenW / 2 - kAnnTextX;
+constexpr int32_t kAnnColumnW = 2 * (kAnnTextW - kAnnColumnMid);
+constexpr int32_t kAnnLine = 28;
 void PaintAnnText(Canvas& c, LabelFont& f) {
-    c.Panel(0, 0, kAnnTextW, kAnnTextH, 0xFFFFFCF4u, 2, 0xFFB0A080u);
-    constexpr const char* kLines[] = {"本作品纯属虚构。",      "与实际存在的人物、团体、",
-                                      "事件等均无关系。",      "",
-                                      "本作品由 Kestrel 引擎", "根据公开的规格重新实现。"};
-    int32_t y = 70;
-    for (const char* line : kLines) {
-        if (*line != '\0')
-            c.TextCentred(f, 10, y, kAnnTextW - 20, 40, line, 30, kInk);
-        y += 56;
+    c.Fill(0, 0, kAnnTextW, kAnnTextH, WithAlpha(kInk, 0));
+    constexpr const char* kLines[] = {
+        "本作品纯属虚构。", "与实际存在的人物、", "团体、事件等",   "均无关系。", "",
+        "本作品由",         "Kestrel 引擎",       "根据公开的规格", "重新实现。"};
+    constexpr int32_t kPitch = 46;
+    constexpr auto kCount = static_cast<int32_t>(std::size(kLines));
+    constexpr int32_t kTop = (kAnnTextH - kPitch * kCount) / 2;
+    constexpr int32_t kRuleW = kAnnColumnW - 80;
+    c.Fill(kAnnColumnMid - kRuleW / 2, kTop - 14, kRuleW, 2, 0xFFB0A080u);
+    c.Fill(kAnnColumnMid - kRuleW / 2, kTop + kPitch * kCount + 12, kRuleW, 2, 0xFFB0A080u);
+    for (int32_t i = 0; i < kCount; ++i) {
+        Canvas line(kAnnColumnW, kPitch, 0);
+        line.Text(f, 0, 0, kLines[i], kAnnLine, kInk);
+        int32_t left = kAnnColumnW, right = 0;
+        for (int32_t y = 0; y < kPitch; ++y) {
+            for (int32_t x = 0; x < kAnnColumnW; ++x) {
+                if (line.Surface()->GetPixelAddress(x, y)[3] != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+            }
+        }
+        if (left < right)
+            c.Text(f, kAnnColumnMid - (left + right) / 2, kTop + kPitch * i, kLines[i], kAnnLine, kInk);
     }
 }
 
@@ -163,15 +185,16 @@ void PaintPicture(Canvas& c, LabelFont& f) {
     PaintScene(c, f, kPictureScenes[N]);
 }
 
+// The cards' places carry no caption: the sequence sets each card's two captions beside it.
 constexpr Scene kCardScenes[] = {
-    {0xFF98C0E8u, 0xFFF0F4F8u, 0xFF88A070u, 0xFF50603Cu, 0.2, 0.15, "a"},
-    {0xFF283050u, 0xFF607098u, 0xFF383840u, 0xFF202028u, 0.6, 0.2, "b"},
-    {0xFFE0A878u, 0xFFF8E4C0u, 0xFF987858u, 0xFF684838u, 0.3, 0.3, "c"},
-    {0xFF70A0D0u, 0xFFD0E0F0u, 0xFF4878A0u, 0xFF305070u, 0.5, 0.2, "d"},
-    {0xFF88B868u, 0xFFE8F0C8u, 0xFF6C8C48u, 0xFF405830u, 0.7, 0.2, "e"},
-    {0xFF503050u, 0xFFD08070u, 0xFF483840u, 0xFF302030u, 0.4, 0.4, "f"},
-    {0xFFB8C8D8u, 0xFFF0F4F8u, 0xFFC8D0D8u, 0xFF687078u, 0.6, 0.2, "g"},
-    {0xFF182038u, 0xFF405078u, 0xFF282830u, 0xFF141420u, 0.3, 0.2, "h"},
+    {0xFF98C0E8u, 0xFFF0F4F8u, 0xFF88A070u, 0xFF50603Cu, 0.2, 0.15, ""},
+    {0xFF283050u, 0xFF607098u, 0xFF383840u, 0xFF202028u, 0.6, 0.2, ""},
+    {0xFFE0A878u, 0xFFF8E4C0u, 0xFF987858u, 0xFF684838u, 0.3, 0.3, ""},
+    {0xFF70A0D0u, 0xFFD0E0F0u, 0xFF4878A0u, 0xFF305070u, 0.5, 0.2, ""},
+    {0xFF88B868u, 0xFFE8F0C8u, 0xFF6C8C48u, 0xFF405830u, 0.7, 0.2, ""},
+    {0xFF503050u, 0xFFD08070u, 0xFF483840u, 0xFF302030u, 0.4, 0.4, ""},
+    {0xFFB8C8D8u, 0xFFF0F4F8u, 0xFFC8D0D8u, 0xFF687078u, 0.6, 0.2, ""},
+    {0xFF182038u, 0xFF405078u, 0xFF282830u, 0xFF141420u, 0.3, 0.2, ""},
 };
 constexpr const char* kCaptions[][2] = {{"最初的委托", "一九九八年"},
                                         {"雨夜", "车站前"},
@@ -189,11 +212,10 @@ constexpr int32_t FramedHeight(const SequenceCard& card) {
 }
 
 // A card's picture is larger than its panel and pans under it: lights scattered over the whole of it
-// keep the motion visible wherever the window stands. A tall card's caption stands within its frame.
+// keep the motion visible wherever the window stands.
 template <int N>
 void PaintCardPicture(Canvas& c, LabelFont& f) {
-    const SequenceCard& card = kSequenceCards[N];
-    PaintScene(c, f, kCardScenes[N], FramedHeight(card) < card.ph ? FramedHeight(card) - 6 : 0);
+    PaintScene(c, f, kCardScenes[N]);
     uint32_t seed = 12345u + N;
     for (int i = 0; i < 60; ++i) {
         seed = seed * 1103515245u + 12345u;

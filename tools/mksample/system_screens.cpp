@@ -77,11 +77,21 @@ void PaintExitPanels(Canvas& c, LabelFont& f, const QuitDialogLayout& l, const c
     const int32_t fx = l.firstPanel.x, fy = l.firstPanel.y;
     c.Panel(fx, fy, l.panelW, l.panelH, kNavy, 2, kGold);
     c.Text(f, fx + 14, fy + 4, heading, 14, kGrey);
+    // The two choices above each other (title and quit) are drawn at one size, the smaller of their
+    // areas, centred in each: areas of two sizes on one axis would read as a fault. Their lit and glow
+    // cells, which lie over them, keep the same inset; the rest of such a cell is clear.
+    const RECT& title = l.firstButtons[0];
+    const RECT& quit = l.firstButtons[1];
+    const int32_t pairW = std::min(W(title), W(quit)), pairH = std::min(H(title), H(quit));
     for (int i = 0; i < 3; ++i) {
         const RECT& b = l.firstButtons[i];
-        Plate(c, f, fx + b.left - px, fy + b.top - py, W(b), H(b), texts.first[i], false, true);
-        Plate(c, f, l.firstHover[i].x, l.firstHover[i].y, W(b), H(b), texts.first[i], true);
-        Glow(c, l.firstGlow[i].x, l.firstGlow[i].y, W(b), H(b), kGold);
+        const int32_t w = i < 2 ? pairW : W(b), h = i < 2 ? pairH : H(b);
+        const int32_t dx = (W(b) - w) / 2, dy = (H(b) - h) / 2;
+        Plate(c, f, fx + b.left - px + dx, fy + b.top - py + dy, w, h, texts.first[i], false, true);
+        c.Fill(l.firstHover[i].x, l.firstHover[i].y, W(b), H(b), WithAlpha(kInk, 0));
+        Plate(c, f, l.firstHover[i].x + dx, l.firstHover[i].y + dy, w, h, texts.first[i], true);
+        c.Fill(l.firstGlow[i].x, l.firstGlow[i].y, W(b), H(b), WithAlpha(kGold, 0));
+        Glow(c, l.firstGlow[i].x + dx, l.firstGlow[i].y + dy, w, h, kGold);
     }
     for (int k = 0; k < 2; ++k) {
         const PanelSource s = l.secondPanel[k];
@@ -229,7 +239,7 @@ constexpr std::array<RadioLabels, 9> kRadioLabels{{{"跳过未读", "否", "是"
                                                    {"淡入淡出", "开", "跳过"},
                                                    {"画面", "窗口", "全屏"},
                                                    {"键盘操作", "否", "是"},
-                                                   {"右键", "笔记", "菜单"}}};
+                                                   {"右键", "笔记", "隐藏"}}};
 constexpr std::array<const char*, CConfigScene::kButtonCount> kConfigButtons{"确定", "取消", "默认设置",
                                                                              "角色语音", "主人公姓名"};
 constexpr std::array<const char*, 12> kSpeakers{"高木", "京子", "美咲", "雪",   "有里", "佐藤",
