@@ -296,7 +296,7 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
             if (c.pick != 0)
                 WriteScript("f03_0" + std::to_string(c.pick) + ".s", c.script);
             Click(engine().m_commandRects[0]);
-            ASSERT_NO_FATAL_FAILURE(leaveTheMap(c.pick, c.way == Way::kMap ? next : kSceneCommand));
+            ASSERT_NO_FATAL_FAILURE(leaveTheMap(c.pick, c.way == Way::kMap ? next : SceneId{kSceneCommand}));
         }
         if (c.way == Way::kEndCommand) {
             WriteScript("f03_room.s", c.script);
@@ -309,8 +309,9 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
             ASSERT_NO_FATAL_FAILURE(runUntil(kSceneScript));
             ASSERT_NO_FATAL_FAILURE(runUntil(kSceneCommand));
         }
-        if (c.mapAgain)
+        if (c.mapAgain) {
             ASSERT_NO_FATAL_FAILURE(leaveTheMap(0, kSceneCommand));
+        }
         for (int f = 0; f < 3; ++f)
             frame();
         ASSERT_EQ(engine().m_investStep, c.step);
