@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -152,6 +153,79 @@ double ChangedShare(const CDIB32& s, int32_t x, int32_t y, int32_t w, int32_t h,
     return static_cast<double>(changed) / (w * h);
 }
 
+// The shape of a label's middle glyph, the number of "第n日": the ink (alpha 128 and above) of the
+// columns between the first and second runs of columns without ink, its bounding box cut into a
+// 4 × 8 grid, each cell the share of its pixels that are ink. A digit drawn at different heights in
+// the same face has about the same shape. All zero when the label has no three glyphs.
+using Shape = std::array<double, 32>;
+Shape MiddleGlyphShape(const CDIB32& s, int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto ink = [](uint32_t p) { return (p >> 24) >= 128; };
+    std::vector<std::pair<int32_t, int32_t>> runs; // glyphs: first column, column after the last
+    for (int32_t i = x; i < x + w; ++i) {
+        if (InkBox(s, i, y, 1, h, ink)[2] == 0) {
+            continue;
+        }
+        if (runs.empty() || runs.back().second != i) {
+            runs.emplace_back(i, i);
+        }
+        runs.back().second = i + 1;
+    }
+    Shape shape{};
+    if (runs.size() != 3) {
+        return shape;
+    }
+    const std::array<int32_t, 4> box = InkBox(s, runs[1].first, y, runs[1].second - runs[1].first, h, ink);
+    std::array<int, 32> count{};
+    for (int32_t j = box[1]; j < box[3]; ++j) {
+        for (int32_t i = box[0]; i < box[2]; ++i) {
+            const auto cell = static_cast<size_t>((j - box[1]) * 8 / (box[3] - box[1]) * 4 +
+                                                  (i - box[0]) * 4 / (box[2] - box[0]));
+            shape[cell] += ink(Word(s, i, j)) ? 1 : 0;
+            ++count[cell];
+        }
+    }
+    for (size_t k = 0; k < shape.size(); ++k) {
+        shape[k] = count[k] != 0 ? shape[k] / count[k] : 0;
+    }
+    return shape;
+}
+
+double ShapeDistance(const Shape& a, const Shape& b) {
+    double sum = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        sum += std::fabs(a[k] - b[k]);
+    }
+    return sum;
+}
+
+// Follows a sample script from its top to the first line that runs `op`, from the place row
+// ("SetHudInfo") and the time gauge ("SetTimeGauge") given; returns those in force there.
+struct ScriptState {
+    int32_t place;
+    int32_t gauge;
+    bool reached;
+};
+ScriptState StateAt(const std::string& script, const std::string& op, ScriptState state) {
+    std::ifstream in(std::string(KESTREL_SAMPLE_SCRIPTS) + "/" + script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find(';')));
+        std::string name;
+        int32_t value = 0;
+        words >> name;
+        if (name == op) {
+            state.reached = true;
+            return state;
+        }
+        if (name == "SetHudInfo" && words >> value) {
+            state.place = value;
+        } else if (name == "SetTimeGauge" && words >> value) {
+            state.gauge = value;
+        }
+    }
+    return state;
+}
+
 // The tool's output, written for each test into a folder of its own (the tests may run side by
 // side); each test loads from it as the game folder.
 class SampleAssets : public ::testing::Test {
@@ -287,7 +361,8 @@ TEST_F(SampleAssets, WindowButtonCellsAndIndicatorsAreDrawn) {
         int32_t x, y, w, h;
     };
     // Highlight cells of both bars, and the AUTO/SKIP indicator of each style: a mark that lets the
-    // AUTO button it stands over show through.
+    // button it stands over show through, in the cell's top 7 rows, above the label wherever the cell
+    // drifts over the SKIP and AUTO buttons.
     const Cell cells[] = {
         {"system\\window_p.bmp", 0, 0, 24, 30},    {"system\\window_p.bmp", 151, 0, 23, 30},
         {"system\\window_p.bmp", 248, 0, 22, 30},  {"system\\window_p2.bmp", 0, 0, 36, 32},
@@ -305,6 +380,7 @@ TEST_F(SampleAssets, WindowButtonCellsAndIndicatorsAreDrawn) {
         const double share = CoveredShare(s, c.x, c.y, c.w, c.h, 128);
         EXPECT_GT(share, 0.03) << c.name;
         EXPECT_LT(share, 0.3) << c.name;
+        EXPECT_EQ(CoveredShare(s, c.x, c.y + 7, c.w, c.h - 7, 1), 0.0) << c.name << " over the labels";
     }
     // A white border stays opaque white (0xFFFFFFFF is no "default colour" here).
     CDIB32 s;
@@ -793,7 +869,7 @@ TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
         for (const int32_t x : {14, 148}) {
             EXPECT_EQ(CoveredShare(s, x, 8, 6, 28, 128), 0.0) << name << " at " << x;
         }
-        EXPECT_EQ(CoveredShare(s, 160, 0, s.GetWidth() - 160, s.GetHeight(), 1), 0.0) << name;
+        EXPECT_EQ(CoveredShare(s, 160, 0, kHorizontalButtons[7].x - 160, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
     }
 }
@@ -804,10 +880,23 @@ TEST_F(SampleAssets, MessageWindowIsTranslucent) {
     const uint32_t a = Alpha(s, 400, 60);
     EXPECT_GT(a, 0u);
     EXPECT_LT(a, 255u);
-    // Each button's face (inside its 1-pixel border) is no fainter than the window: over a white page
-    // the pale labels keep a dark ground.
-    for (const MsgButton& b : kHorizontalButtons) {
-        EXPECT_GE(Alpha(s, b.x + 2, b.y - 448 + 2), a) << b.x;
+    // The transparency setting fades the window picture only: below its top rule it is the ground, and
+    // the buttons at rest stand in the frame variants, which are drawn whole. Each button's face (inside
+    // its 1-pixel border) is nearly opaque, so over a white page the pale labels keep a dark ground; variant
+    // 0 has no notebook button, which answers only in variant 1.
+    EXPECT_EQ(ChangedShare(s, 0, 3, s.GetWidth(), s.GetHeight() - 3, Pixel(s, 400, 60)), 0.0);
+    const struct {
+        const char* name;
+        bool notebook;
+    } variants[] = {{"system\\window_w_2.bmp", false}, {"system\\window_w.bmp", true}};
+    for (const auto& v : variants) {
+        CDIB32 frame;
+        ASSERT_TRUE(Load(frame, v.name));
+        for (int i = 0; i < kHorizontalButtonCount; ++i) {
+            const MsgButton& b = kHorizontalButtons[i];
+            const double face = CoveredShare(frame, b.x + 2, b.y - 448 + 2, b.sw - 4, b.sh - 4, 0xE0);
+            EXPECT_EQ(face, i == 6 && !v.notebook ? 0.0 : 1.0) << v.name << " button " << i + 1;
+        }
     }
 }
 
@@ -834,15 +923,25 @@ TEST_F(SampleAssets, InvestigationDialogsShowBothAnswersAtRest) {
 
 TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
     // Every question's panel is opaque to its edge, its resting plates and their rims included:
-    // nothing of the screen behind crosses it (glyphs leave their pixels at 254).
+    // nothing of the screen behind crosses it (glyphs leave their pixels at 254). So are the panels
+    // read over another screen: the clock face, the MENU emblem's centre and the backlog's button
+    // column; the emblem's ring and the backlog's text area, over a picture that may hold another page,
+    // leave at most a faint trace of it.
     struct Panel {
         const char* name;
         int32_t x, y, w, h;
+        uint32_t level = 254;
     };
     std::vector<Panel> panels = {{"system\\search_p.bmp", 0, 0, 396, 134},
                                  {"system\\inv_p.bmp", 0, 0, 396, 134},
                                  {"system\\free_exit.bmp", 0, 0, 396, 134},
-                                 {"system\\legwork_p.bmp", 0, 0, 396, 134}};
+                                 {"system\\legwork_p.bmp", 0, 0, 396, 134},
+                                 {"system\\time_base.bmp", 48, 24, 60, 60},       // the face
+                                 {"system\\time_base.bmp", 76, 9, 4, 2},          // its rim
+                                 {"system\\sys_m_p01.bmp", 121, 111, 98, 98},     // the emblem's centre
+                                 {"system\\sys_m_p01.bmp", 162, 66, 16, 20, 230}, // and its ring
+                                 {"system\\backlog_base.bmp", 0, 0, 944, 576, 240},
+                                 {"system\\backlog_base.bmp", 944, 0, 80, 576}};
     for (const char* name : {"system\\save_parts.bmp", "system\\load_parts.bmp"}) {
         const CSlotPageScene::Cell& box = CSlotPageScene::kBox;
         panels.push_back({name, box.x, box.y, box.w, box.h});
@@ -859,7 +958,7 @@ TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
     for (const Panel& p : panels) {
         CDIB32 s;
         ASSERT_TRUE(Load(s, p.name));
-        EXPECT_EQ(CoveredShare(s, p.x, p.y, p.w, p.h, 254), 1.0) << p.name << " at " << p.x << "," << p.y;
+        EXPECT_EQ(CoveredShare(s, p.x, p.y, p.w, p.h, p.level), 1.0) << p.name << " at " << p.x << "," << p.y;
     }
     // The street's and the room's questions lay their shade picture over the scene with its alpha; it
     // washes the scene as the quit and save questions' tint does, colour and level.
@@ -978,13 +1077,51 @@ TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     ASSERT_TRUE(Load(s, "system\\timer_base.bmp"));
     const uint32_t ground = Pixel(s, 20, 241);
     const int32_t dayUnits = kestrel::sample::kDayUnits;
+    int32_t scale = 0;
     for (int32_t unit = 1; unit <= dayUnits + 1; ++unit) {
         const int32_t y = 243 - 4 * unit;
         EXPECT_EQ(Pixel(s, 16, y) != ground, unit <= dayUnits) << "unit " << unit;
         EXPECT_EQ(Pixel(s, 16, y + 2), ground) << "unit " << unit;
         EXPECT_EQ(Pixel(s, 22, y) != ground, unit % 5 == 0 && unit <= dayUnits) << "unit " << unit;
+        scale = Pixel(s, 16, y) != ground ? unit : scale;
     }
     EXPECT_EQ(CoveredShare(s, 0, 0, 29, 243 - 4 * dayUnits - 48, 1), 0.0);
+    // The day's free investigation starts with the gauge at the scale's top.
+    const ScriptState start = StateAt("invest.sasm", "EnterCommand", {0, -1, false});
+    EXPECT_TRUE(start.reached);
+    EXPECT_EQ(start.gauge, scale);
+    // The place the clock panel names at each script's first message, from the row the script starts
+    // with: the day starts on the street outside the flats (place 2); the evening talk stays where the
+    // day's time ran out; the night's memory leaves the day's places, so its saves name none.
+    const struct {
+        const char* script;
+        int32_t before, shown;
+    } scripts[] = {{"invest.sasm", 0, 2}, {"f01_talk.sasm", 3, 3}, {"memories.sasm", 2, 0}};
+    for (const auto& t : scripts) {
+        const ScriptState at = StateAt(t.script, "Message", {t.before, 0, false});
+        EXPECT_TRUE(at.reached) << t.script;
+        EXPECT_EQ(at.place, t.shown) << t.script;
+    }
+    // The clock panel's date strip n and the save screens' day row n − 1 name the same day, told by the
+    // shape of its number; the strip of no day is clear.
+    CDIB32 dates, days;
+    ASSERT_TRUE(Load(dates, "system\\m_parts_2.bmp"));
+    ASSERT_TRUE(Load(days, "system\\day.bmp"));
+    const int dayCount = kestrel::sample::kDayCount;
+    ASSERT_EQ(dates.GetHeight(), 28 * (dayCount + 1));
+    ASSERT_EQ(days.GetHeight(), 22 * dayCount);
+    EXPECT_EQ(CoveredShare(dates, 0, 0, 62, 28, 1), 0.0);
+    for (int n = 1; n <= dayCount; ++n) {
+        const Shape strip = MiddleGlyphShape(dates, 0, 28 * n, 62, 28);
+        int nearest = 0;
+        for (int m = 1; m < dayCount; ++m) {
+            if (ShapeDistance(strip, MiddleGlyphShape(days, 0, 22 * m, 42, 22)) <
+                ShapeDistance(strip, MiddleGlyphShape(days, 0, 22 * nearest, 42, 22))) {
+                nearest = m;
+            }
+        }
+        EXPECT_EQ(nearest, n - 1) << "date strip " << n;
+    }
     // The places the scripts' information rows name: the clock panel's place strip n and the save
     // screens' place row n − 1 hold the name, the strip of no place is clear.
     CDIB32 strips, rows;

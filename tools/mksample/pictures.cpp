@@ -116,6 +116,7 @@ constexpr std::array<const char*, kHorizontalButtonCount> kHorizontalLabels{
 constexpr std::array<const char*, kVerticalButtonCount> kVerticalLabels{
     "跳过", "自动", "存档", "读档", "设置", "退出", "音", "隐", "历"};
 constexpr int32_t kWindowTop = 448;
+constexpr int kNotebookButton = 7;
 constexpr int32_t kBarX = 976;
 constexpr int32_t kBarY = 298;
 constexpr int32_t kBarW = kScreenW - kBarX;
@@ -152,24 +153,22 @@ void ButtonLit(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, int32_t
     ButtonLabel(c, f, x, y, w, h, label, kInk);
 }
 
-// A fast-forward mark, shown by AUTO and SKIP while they run. AUTO's drifts from x 775 to 809, over
-// the AUTO button of the bottom bar (792), so the mark is two thin chevrons and the rest of the cell
-// is clear: the button and its label show through.
+// A fast-forward mark, shown by AUTO and SKIP while they run. The cell drifts over the SKIP and AUTO
+// buttons of either bar, so the mark keeps to the cell's top kIndicatorMarkRows rows, which stay above
+// every label wherever the cell stands; the rest of the cell is clear, and the button shows through.
+constexpr int32_t kIndicatorMarkRows = 7;
 void Indicator(Canvas& c, int32_t x, int32_t y) {
-    for (const int32_t left : {x + 2, x + 9}) {
-        c.Line(left, y + 10, left + 6, y + 17, 2, kGold);
-        c.Line(left + 6, y + 17, left, y + 24, 2, kGold);
+    for (const int32_t left : {x + 9, x + 17}) {
+        c.Triangle(left, y, left + 7, y + kIndicatorMarkRows / 2.0, left, y + kIndicatorMarkRows, kGold);
     }
 }
 
-void PaintWindow(Canvas& c, LabelFont& f) {
+// The window's ground only: the transparency setting fades this picture, and the buttons at rest,
+// which stay usable at any transparency, stand in the frame variants.
+void PaintWindow(Canvas& c, LabelFont&) {
     c.Fill(0, 0, c.Width(), c.Height(), kPanel);
     c.Fill(0, 0, c.Width(), 2, 0xE0C8B478u);
     c.Fill(0, 2, c.Width(), 1, 0x80000000u);
-    for (int i = 0; i < kHorizontalButtonCount; ++i) {
-        const MsgButton& b = kHorizontalButtons[i];
-        ButtonNormal(c, f, b.x, b.y - kWindowTop, b.sw, b.sh, kHorizontalLabels[i]);
-    }
 }
 
 void PaintWindowParts(Canvas& c, LabelFont& f) {
@@ -203,12 +202,25 @@ void PaintNamePlate(Canvas& c, uint32_t fill, uint32_t edge, bool doubleEdge) {
     }
 }
 
-void PaintFrameVariant0(Canvas& c, LabelFont&) {
-    PaintNamePlate(c, 0xE0283C64u, 0xFFC8B478u, false);
+// The bottom bar's buttons at rest, where their lit cells are drawn. The notebook's (button 7) answers
+// only in frame variant 1, so variant 0 does not show it.
+void PaintRestingButtons(Canvas& c, LabelFont& f, bool notebook) {
+    for (int i = 0; i < kHorizontalButtonCount; ++i) {
+        if (i == kNotebookButton - 1 && !notebook)
+            continue;
+        const MsgButton& b = kHorizontalButtons[i];
+        ButtonNormal(c, f, b.x, b.y - kWindowTop, b.sw, b.sh, kHorizontalLabels[i]);
+    }
 }
 
-void PaintFrameVariant1(Canvas& c, LabelFont&) {
+void PaintFrameVariant0(Canvas& c, LabelFont& f) {
+    PaintNamePlate(c, 0xE0283C64u, 0xFFC8B478u, false);
+    PaintRestingButtons(c, f, false);
+}
+
+void PaintFrameVariant1(Canvas& c, LabelFont& f) {
     PaintNamePlate(c, 0xE0502838u, 0xFFE0C890u, true);
+    PaintRestingButtons(c, f, true);
 }
 
 // Eight frames of 40 × 40: a page mark that bobs down and back. It keeps to the cell's top 20 rows:
@@ -317,14 +329,14 @@ void PaintItemSelect(Canvas& c, LabelFont& f) {
 
 // ---- Clock display -----------------------------------------------------------------------------
 
-// The clock face: the hands turn about (78, 54) of the screen.
+// The clock face, opaque whatever the place behind it: the hands turn about (78, 54) of the screen.
 constexpr double kClockX = 78;
 constexpr double kClockY = 54;
 
 void PaintTimeBase(Canvas& c, LabelFont&) {
     c.Panel(130, 0, 150, 82, 0xB00C1428u, 1, 0xC0C8B478u);
-    c.Disc(kClockX, kClockY, 46, 0xE0C8B478u);
-    c.Disc(kClockX, kClockY, 43, 0xF0F4F0E4u);
+    c.Disc(kClockX, kClockY, 46, 0xFFC8B478u);
+    c.Disc(kClockX, kClockY, 43, 0xFFF4F0E4u);
     for (int i = 0; i < 12; ++i) {
         const double a = i * M_PI / 6;
         const double r0 = i % 3 == 0 ? 33 : 37;
@@ -348,14 +360,15 @@ void PaintTimeShort(Canvas& c, LabelFont&) {
     PaintHand(c, 26, 5, Argb(255, 150, 30, 30));
 }
 
-// Date strips: 62 × 28 per row.
-constexpr int kDateRows = 8;
+// Date strips: 62 × 28 per row, row n naming day n (the save screens' day row n − 1); row 0, no day,
+// is clear.
+constexpr int kDateRows = kDayCount + 1;
 void PaintParts2(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), WithAlpha(kPale, 0));
-    for (int i = 0; i < kDateRows; ++i) {
+    for (int n = 1; n < kDateRows; ++n) {
         char label[32];
-        std::snprintf(label, sizeof label, "第%d日", i + 1);
-        c.TextCentred(f, 0, i * 28, 62, 28, label, 20, kPale, 2);
+        std::snprintf(label, sizeof label, "第%d日", n);
+        c.TextCentred(f, 0, n * 28, 62, 28, label, 20, kPale, 2);
     }
 }
 

@@ -49,6 +49,9 @@ struct MovieAsset {
 inline constexpr int kPlaceCount = 8;
 inline constexpr const char* kPlaceNames[kPlaceCount] = {"事务所", "公寓前", "车站前", "公园",
                                                          "警察署", "诊所",   "旧宅",   "码头"};
+// The days that the clock panel's date strips (row n) and the save screens' day picture (row n − 1)
+// name; the scripts' "SetHudDate" uses these numbers.
+inline constexpr int kDayCount = 8;
 // The time of the investigation day, in the gauge's units (invest.sasm's "SetTimeGauge"): the gauge's
 // frame is marked for as many, so that the day starts with the scale full.
 inline constexpr int32_t kDayUnits = 12;

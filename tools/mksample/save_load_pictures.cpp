@@ -20,7 +20,6 @@ constexpr uint32_t kInk = 0xFF1A1E2Au;
 constexpr uint32_t kGold = 0xFFE8C670u;
 constexpr uint32_t kPale = 0xFFE6EAF2u;
 constexpr uint32_t kClear = 0x00000000u;
-constexpr int kDays = 8;
 constexpr int kStockCount = 91;
 
 // The empty page: a dark ground, the title, the ten page numbers unlit, the back button and the ten
@@ -128,7 +127,7 @@ void PaintPlaces(Canvas& c, LabelFont& f) {
 // Day n at (0, 22 (n − 1)), 42 × 22.
 void PaintDays(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), kClear);
-    for (int n = 0; n < kDays; ++n) {
+    for (int n = 0; n < kDayCount; ++n) {
         char label[16];
         std::snprintf(label, sizeof label, "第%d日", n + 1);
         c.TextCentred(f, 0, 22 * n, 42, 22, label, 16, kGold, 1);
@@ -157,7 +156,7 @@ const std::vector<PictureAsset>& SaveLoadPictures() {
         {"system\\data_no.bmp", 260, 42, 32, PaintSlotDigits},
         {"system\\time_03.bmp", 146, 19, 32, PaintTimeDigits},
         {"system\\place.bmp", 110, 22 * kPlaceCount, 32, PaintPlaces},
-        {"system\\day.bmp", 42, 22 * kDays, 32, PaintDays},
+        {"system\\day.bmp", 42, 22 * kDayCount, 32, PaintDays},
         {"system\\s_sam.bmp", 143 * 6, 80 * ((kStockCount + 5) / 6), 24, PaintStock},
     };
     return pictures;

@@ -149,10 +149,12 @@ void PaintMenuText(Canvas& c, LabelFont& f) {
     }
 }
 
+// The MENU emblem stands over the live screen, the message window included: an opaque centre in a ring
+// that lets only a trace of what lies below through.
 void PaintMenuSide(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), 0);
-    c.Disc(170, 160, 96, Argb(120, 232, 198, 112));
-    c.Disc(170, 160, 70, Argb(160, 24, 36, 64));
+    c.Disc(170, 160, 96, Argb(230, 232, 198, 112));
+    c.Disc(170, 160, 70, Argb(255, 24, 36, 64));
     c.TextCentred(f, 80, 130, 180, 60, "MENU", 40, kPale, 0);
 }
 
@@ -187,12 +189,14 @@ void Arrow(Canvas& c, int32_t cx, int32_t cy, int32_t size, bool up, int count, 
     }
 }
 
+// Laid over a copy of the background layer, which in the vertical style holds the page with its
+// columns and button bar: the text area leaves only a faint texture of it, the button column none.
 void PaintBacklogBase(Canvas& c, LabelFont& f) {
-    c.Fill(0, 0, kScreenW, kScreenH, Argb(200, 6, 10, 22));
+    c.Fill(0, 0, kScreenW, kScreenH, Argb(245, 6, 10, 22));
     for (int row = 1; row < CBacklogScene::kRows; ++row) {
-        c.Fill(40, CBacklogScene::kRowHeight * row - 4, 880, 1, Argb(200, 120, 130, 160));
+        c.Fill(40, CBacklogScene::kRowHeight * row - 4, 880, 1, Argb(245, 120, 130, 160));
     }
-    c.Fill(944, 0, 80, kScreenH, Argb(220, 14, 20, 40));
+    c.Fill(944, 0, 80, kScreenH, Argb(255, 14, 20, 40));
     const RECT* r = CBacklogScene::kButtonRects;
     Arrow(c, 977, 336, 18, true, 2, kPale);  // four back
     Arrow(c, 977, 387, 18, true, 1, kPale);  // one back
