@@ -72,17 +72,19 @@ down=0
 for _ in $(seq 20); do
     sleep 0.5
     shot
-    shows "$assets/bmp/bg02.bmp" 100 150 700 280 && down=1 && break
+    [ "$(near "$assets/bmp/bg02.bmp" 100 150 700 280)" = 0 ] && down=1 && break
     click 450 317
 done
 [ "$down" = 1 ] || fail "leaving the room did not lead back down to the street"
 # The street's command screen follows with no message between, while the investigation is paused:
-# its column at the right and the time gauge at the left stand over the street.
+# its column at the right, the clock panel at the top left and the time gauge below it stand over
+# the street (the street as the transition's last blend left it, a step off the picture at most).
 street_command() {
-    shows "$assets/bmp/bg02.bmp" 100 150 700 280 && ! shows "$assets/bmp/bg02.bmp" 907 30 116 260 &&
-        ! shows "$assets/bmp/bg02.bmp" 4 4 29 247
+    [ "$(near "$assets/bmp/bg02.bmp" 100 150 700 280)" = 0 ] && ! shows "$assets/bmp/bg02.bmp" 907 30 116 260 &&
+        ! shows "$assets/bmp/bg02.bmp" 4 4 29 247 && ! shows "$assets/bmp/bg02.bmp" 130 0 150 80
 }
-eventually street_command || fail "leaving the room did not lead straight to the street's command screen and its gauge"
+eventually street_command ||
+    fail "leaving the room did not lead straight to the street's command screen with its clock panel and gauge"
 
 # --- The rest of the day and the memory, on to the bridge; the system menu over it. --------------
 play_to_menu_at_bridge || fail "the story did not reach the system menu at the bridge"
