@@ -101,7 +101,7 @@ search_again "500 300" "$room" || fail "the door's script did not go back to the
 click 986 51 # leave
 listed=0
 for _ in $(seq 15); do
-    click 450 317 # Yes on the question, then on through the message of the way down
+    click 450 317 # Yes on the question
     sleep 0.4
     click 964 158 # the keyword command
     sleep 0.4
