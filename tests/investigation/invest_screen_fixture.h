@@ -109,12 +109,7 @@ protected:
         g_pScriptUiSurfaces[kUiTimerBase]->Fill(kGaugeAlpha << 24 | colour, nullptr);
     }
     static uint32_t GaugeOver(uint32_t colour, uint32_t under) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t s = (colour >> shift) & 0xFF, d = (under >> shift) & 0xFF;
-            out |= (s * kGaugeAlpha + d * (256 - kGaugeAlpha)) >> 8 << shift;
-        }
-        return out;
+        return AlphaOver(colour, kGaugeAlpha, under);
     }
     // A script that does nothing but end, under `name`.
     void WritePlainScript(const std::string& name) { WriteScript(name, "ExitToMenu\n"); }

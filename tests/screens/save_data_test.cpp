@@ -21,6 +21,7 @@
 #include "script/script_asm.h"
 #include "script/script_mng.h"
 #include "sound/snd_mng.h"
+#include "support/surface_words.h"
 
 namespace {
 
@@ -556,12 +557,7 @@ void UseTranslucentClock() {
 }
 
 uint32_t Over(uint32_t colour, uint32_t under) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t s = (colour >> shift) & 0xFF, d = (under >> shift) & 0xFF;
-        out |= (s * kClockAlpha + d * (256 - kClockAlpha)) >> 8 << shift;
-    }
-    return out;
+    return AlphaOver(colour, kClockAlpha, under);
 }
 
 bool CommandScreenWaits() {

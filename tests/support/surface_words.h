@@ -23,3 +23,14 @@ inline uint32_t PixelAt(const CDIB32* s, int32_t x, int32_t y) {
     std::memcpy(&px, s->ReadPixelAddress(x, y), 4);
     return px & 0xFFFFFF;
 }
+
+// Colour `colour` (0xRRGGBB) of a picture pixel at alpha `alpha` blended once over `under` as the
+// per-pixel alpha blit does it: each channel (s × a + d × (256 − a)) >> 8.
+inline uint32_t AlphaOver(uint32_t colour, uint32_t alpha, uint32_t under) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (colour >> shift) & 0xFF, d = (under >> shift) & 0xFF;
+        out |= (s * alpha + d * (256 - alpha)) >> 8 << shift;
+    }
+    return out;
+}
