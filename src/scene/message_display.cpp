@@ -29,6 +29,8 @@ constexpr int32_t kColumnTopY = 2;
 constexpr int32_t kStyle2LineX = 72;
 constexpr int kLineLimit[3] = {63, 45, 69}; // half-width units after which a line breaks
 constexpr int32_t kCaptionLineStep = 24;
+// The first line of a caption of three or more lines: a reading's height (12 px) below the band's top.
+constexpr int32_t kCaptionThreeLinesTop = kCaptionBandTop + 12;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // The x of a caption line centred on its first `bytes` bytes, at most a full line (70 bytes), so it
@@ -637,14 +639,15 @@ bool CScriptMng::ModeMessageStyle2(const char* text) {
                 i += static_cast<size_t>(msgtext::CharBytes(text + i));
             // One line at y 530, centred on the whole text; a caption of two lines starts at 518,
             // where its second one still fits above the screen's bottom edge, centred on its first;
-            // one of three or more lines 24 px higher still, at the band's top. The band holds three:
-            // a fourth line falls at y 566, its glyphs cut by the screen's bottom edge.
+            // one of three or more lines 16 px higher, where a reading over its first line, kept in
+            // the band, stands clear of its base. The band holds three, the third ending just above
+            // the screen's bottom edge: a fourth line falls at y 574, its glyphs cut by the edge.
             if (length <= 70 && i >= length) {
                 m_textY = 530;
                 m_textX = CaptionLineX(length);
             } else {
                 m_textX = CaptionLineX(i);
-                m_textY = CaptionLines(text, length) >= 3 ? 518 - kCaptionLineStep : 518;
+                m_textY = CaptionLines(text, length) >= 3 ? kCaptionThreeLinesTop : 518;
             }
             m_textIndex = 0;
             m_lineUnits = 0;

@@ -377,8 +377,9 @@ uint32_t DrawRuby(CScriptMng& s, CDIB32* vertical, int32_t windowTop, bool needs
     const bool band = s.m_windowStyle == 2;
     CDIB32* horizontal = band ? g_ScreenSurface : g_TextSurface;
     int32_t y = s.m_rubyY - windowTop + (band ? kTextSurfaceTop : 0);
-    // A reading over a three-line caption's first line would stand above the band, where the next
-    // caption's fill would leave it on the picture: it comes down to the band's top.
+    // Nothing of a reading stands above the caption band, where the next caption's fill would leave
+    // it on the picture: at most it comes down to the band's top (a three-line caption's first line
+    // stands low enough for its reading to stay clear of its base there).
     if (band)
         y = std::max(y, kCaptionBandTop);
     int32_t start = s.m_rubyStartX + (s.m_rubyEndX - s.m_rubyStartX) / 2 - (length / 2) * 6;

@@ -503,7 +503,7 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
         EXPECT_EQ(inkInRows(490, 520) > 0, c.threeLines);
         EXPECT_GT(inkInRows(520, 544), 0);
         EXPECT_GT(inkInRows(544, 568), 0);
-        EXPECT_EQ(inkInRows(568, 576), 0);
+        EXPECT_EQ(inkInRows(568, 576) > 0, c.threeLines);    // a third line stands at y 550
         EXPECT_EQ(inkInRows(490, 576), c.glyphs * glyphInk); // every glyph whole on the screen
         int differ = 0;
         for (int32_t y = 520; y < 544; ++y)
@@ -513,14 +513,17 @@ TEST_F(MessageScene, TheCaptionBandShowsBothLinesAndItsReadings) {
     }
     show("<\\xCC\\xEF\\xCC\\xEF<\\xCC\\xEF>"); // one line at y 530: its base's ink begins at row 534
     EXPECT_GT(inkInRows(519, 534), 0);
-    // Over a three-line caption's first line (y 494, its base's ink from row 496) the reading shows
-    // inside the band, not above it, and the next caption's band clears it.
+    show("<" + run(1) + "<" + run(2) + ">");
+    const int readingInk = inkInRows(490, 576) - glyphInk;
+    // Over a three-line caption's first line (its base's ink from row 504) the reading shows inside
+    // the band, not above it, clear of its base, and the next caption's band clears it.
     g_ScreenSurface->FillRect(0, 0, 1024, 576, 0);
     Start("Message \"<" + run(1) + "<" + run(2) + ">" + run(36) + br + run(5) + "\"\nMessage \"" + run(1) +
           "\"\nExitToMenu\n");
     StepUntilClickWait(10, 0);
     EXPECT_GT(inkInRows(490, 496), 0);
     EXPECT_EQ(inkInRows(0, 490), 0);
+    EXPECT_EQ(inkInRows(490, 576), 42 * glyphInk + readingInk); // no pixel shared with the base
     Click();
     Step();
     StepUntilClickWait(10, 0);
