@@ -52,16 +52,17 @@ void CSlotPageScene::FadeToGame() {
 }
 
 // Sub-state 13: the game goes on in the scene of the record. The screen's own surfaces are freed.
-// The command screen draws no clock panel of its own (the message before it leaves the panel on the
-// screen): a game resumed there gets the panel over its background, without the gauge, which the
-// screen blends as it starts.
+// The command screen and the legwork draw no clock panel of their own (the message before them
+// leaves the panel on the screen): a game resumed there gets the panel over its background; on the
+// command screen without the gauge, which the screen blends as it starts, on the legwork with it.
 void CSlotPageScene::ResumeScene() {
     for (int slot : {kSlotPage, kSlotBase, kSlotParts, kSlotFadeFrom})
         FreeSlots(slot, slot);
     FreeSlots(kSlotDigits, kSlotDay);
     state = kStart;
     const uint8_t scene = ResumeSceneFor(g_SaveData.resumeScene);
-    if (scene == kSceneCommand && g_pScriptMng != nullptr && g_pScriptMng->m_clockShown != 0)
-        g_pScriptMng->DrawClockHud(nullptr, false);
+    if ((scene == kSceneCommand || scene == kSceneLegwork) && g_pScriptMng != nullptr &&
+        g_pScriptMng->m_clockShown != 0)
+        g_pScriptMng->DrawClockHud(nullptr, scene == kSceneLegwork);
     SetScene(scene);
 }

@@ -564,59 +564,82 @@ bool CommandScreenWaits() {
     return g_pGameMain->scene == kSceneCommand && g_pScriptMng->m_investStep == 2;
 }
 
-// A save made on the command screen, loaded from the title through the load screen into a fresh
+bool LegworkWaits() {
+    return g_pGameMain->scene == kSceneLegwork && g_pScriptMng->m_investStep == 2;
+}
+
+// A save made on an investigation screen, loaded from the title through the load screen into a fresh
 // engine, brings the screen back as it was: the clock panel over the place's picture, and the gauge
 // beside it blended once.
 TEST(SaveRoundTripCommandScreen, ALoadShowsTheClockPanelAndTheGaugeOnce) {
-    const std::string script = "    LoadLayer 1, \"bmp\\\\bg01.bmp\"\n"
-                               "    SetClock 14, 5\n"
-                               "    SetTimeGauge 30\n"
-                               "    Transition 0, 0\n"
-                               "    Message \"车站。\"\n"
-                               "    EnterCommand 1, 1, 0, 2, 0, 0\n";
-    SavedGame saved;
-    ASSERT_NO_FATAL_FAILURE(
-        PlayAndSave(script, 1, CommandScreenWaits, kSceneCommand, &saved, UseTranslucentClock));
-    const auto at = [](const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
-        return picture[static_cast<size_t>(y) * kScreenWidth + x];
+    const struct {
+        const char* screen;
+        const char* opening; // the commands after the message
+        bool (*waits)();
+        uint8_t scene;
+        void (*prepare)();
+    } cases[] = {
+        {"command screen", "    EnterCommand 1, 1, 0, 2, 0, 0\n", CommandScreenWaits, kSceneCommand,
+         UseTranslucentClock},
+        // Reached from a keyword's script or a move on the map, with the investigation running.
+        {"legwork", "    ClearTable139\n    SetTable136 1, 1\n    SetTable137 1, 1\n    EnterLegwork 1\n",
+         LegworkWaits, kSceneLegwork,
+         [] {
+             UseTranslucentClock();
+             g_pScriptMng->m_investActive = 1;
+         }},
     };
-    const uint32_t ground = kBackground & 0xFFFFFF;
-    ASSERT_EQ(at(saved.picture, 100, 40), Over(kPanelColour, ground)) << "the panel before the save";
-    ASSERT_EQ(at(saved.picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge before the save";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const std::string script = std::string("    LoadLayer 1, \"bmp\\\\bg01.bmp\"\n"
+                                               "    SetClock 14, 5\n"
+                                               "    SetTimeGauge 30\n"
+                                               "    Transition 0, 0\n"
+                                               "    Message \"车站。\"\n") +
+                                   c.opening;
+        SavedGame saved;
+        ASSERT_NO_FATAL_FAILURE(PlayAndSave(script, 1, c.waits, c.scene, &saved, c.prepare));
+        const auto at = [](const std::vector<uint32_t>& picture, int32_t x, int32_t y) {
+            return picture[static_cast<size_t>(y) * kScreenWidth + x];
+        };
+        const uint32_t ground = kBackground & 0xFFFFFF;
+        ASSERT_EQ(at(saved.picture, 100, 40), Over(kPanelColour, ground)) << "the panel before the save";
+        ASSERT_EQ(at(saved.picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge before the save";
 
-    ScreenRuntime rt;
-    ScopedGlyphFont font(rt.hwnd());
-    UseTranslucentClock();
-    WriteGameFiles(rt.folder(), script);
-    rt.folder().WriteFile("save/savefile00.sav", saved.file);
-    g_SystemData.loadPage = 0;
-    g_pScriptMng->m_menuFromGame = 0;
-    g_pGameMain->scene = kSceneLoad;
-    // Every fade of the load screen ends on its frame while Ctrl is held.
-    auto quick = [&rt](int frames) {
-        rt.SetCtrl(true);
-        for (int i = 0; i < frames; ++i)
+        ScreenRuntime rt;
+        ScopedGlyphFont font(rt.hwnd());
+        UseTranslucentClock();
+        WriteGameFiles(rt.folder(), script);
+        rt.folder().WriteFile("save/savefile00.sav", saved.file);
+        g_SystemData.loadPage = 0;
+        g_pScriptMng->m_menuFromGame = 0;
+        g_pGameMain->scene = kSceneLoad;
+        // Every fade of the load screen ends on its frame while Ctrl is held.
+        auto quick = [&rt](int frames) {
+            rt.SetCtrl(true);
+            for (int i = 0; i < frames; ++i)
+                g_pGameMain->Frame();
+            rt.SetCtrl(false);
+        };
+        auto click = [&rt](const RECT& r) {
+            rt.MoveMouse(r.left + 5, r.top + 5);
             g_pGameMain->Frame();
-        rt.SetCtrl(false);
-    };
-    auto click = [&rt](const RECT& r) {
-        rt.MoveMouse(r.left + 5, r.top + 5);
-        g_pGameMain->Frame();
-        rt.PressLeft();
-        g_pGameMain->Frame();
-    };
-    quick(3);
-    click(CSlotPageScene::SlotRect(0));
-    quick(2);
-    click(CSlotPageScene::kYesRect);
-    quick(5);
-    ASSERT_TRUE(RunUntil(CommandScreenWaits));
-    const std::vector<uint32_t> picture = BackBuffer();
-    EXPECT_EQ(at(picture, 100, 40), Over(kPanelColour, ground)) << "the panel";
-    EXPECT_EQ(at(picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge";
-    const auto windowTop = static_cast<std::ptrdiff_t>(448 * kScreenWidth);
-    EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + windowTop, saved.picture.begin()))
-        << "the screen above the message window differs from the one saved";
+            rt.PressLeft();
+            g_pGameMain->Frame();
+        };
+        quick(3);
+        click(CSlotPageScene::SlotRect(0));
+        quick(2);
+        click(CSlotPageScene::kYesRect);
+        quick(5);
+        ASSERT_TRUE(RunUntil(c.waits));
+        const std::vector<uint32_t> picture = BackBuffer();
+        EXPECT_EQ(at(picture, 100, 40), Over(kPanelColour, ground)) << "the panel";
+        EXPECT_EQ(at(picture, 20, 100), Over(kGaugeColour, ground)) << "the gauge";
+        const auto windowTop = static_cast<std::ptrdiff_t>(448 * kScreenWidth);
+        EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + windowTop, saved.picture.begin()))
+            << "the screen above the message window differs from the one saved";
+    }
 }
 
 // The file read with offsets of its own, not through the struct.
