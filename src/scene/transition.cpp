@@ -84,20 +84,31 @@ void DrawFrame(uint8_t kind, int32_t level) {
 
 namespace {
 
-// Kinds 2 and 34 make their last frame the new layer 0.
+// Kinds 2 and 34 make their last frame the new layer 0; kind 3 leaves the outgoing picture there.
+// Either way layer 0 ends with a picture drawn for the change rather than the clean incoming one.
 bool KeepsLastFrame(uint8_t kind) {
     return kind == 2 || kind == 34;
 }
+bool KeepsDrawnLayer0(uint8_t kind) {
+    return KeepsLastFrame(kind) || kind == 3;
+}
 
-// The clock (with the time gauge beside it when `withGauge` is set), and the bottom window in the
-// styles that have one.
-void OverlayWindowAndClock(CScriptMng& engine, CDIB32* layer, bool withGauge) {
+// The translucent time gauge beside the clock and the bottom window in the styles that have one.
+void DrawTranslucentParts(CScriptMng& engine, CDIB32* target) {
+    if (engine.m_clockShown != 0 && engine.m_investActive != 0)
+        engine.DrawTimeGauge(target);
+    if (engine.HasBottomWindow())
+        DrawMsgWindowBand(target);
+}
+
+// The clock, and with `translucent` set the gauge and the bottom window too.
+void OverlayWindowAndClock(CScriptMng& engine, CDIB32* layer, bool translucent) {
     if (layer == nullptr)
         return;
     if (engine.m_clockShown != 0)
-        engine.DrawClockHud(layer, withGauge);
-    if (engine.HasBottomWindow())
-        DrawMsgWindowBand(layer);
+        engine.DrawClockHud(layer, false);
+    if (translucent)
+        DrawTranslucentParts(engine, layer);
 }
 
 } // namespace
@@ -118,15 +129,16 @@ bool CScriptMng::ModeTransition(uint8_t kind, uint32_t ms) {
             // picture without them for the end. The window is emptied first (its picture at the
             // configured opacity, the name plate from its clean copy), so that the message shown
             // before the background was restored stays neither on the pictures nor on the screen.
-            // A kind whose last frame becomes layer 0 keeps the translucent gauge off its pictures
-            // (every later frame blends it beside the clock again) and starts from the outgoing
-            // picture on the screen, as its frames leave parts of the screen as they find them.
+            // A kind that leaves a drawn picture in layer 0 keeps the translucent gauge and window
+            // off its pictures (every later frame blends them over layer 0 again), shows them once
+            // at the end, and starts from the outgoing picture on the screen, as its frames may
+            // leave parts of the screen as they find them.
             PrepareStyle0Window();
             seq::SetLayer(kCleanLayer, kestrel::transition::NewCopy(g_Layers[1]));
-            const bool keepsLastFrame = KeepsLastFrame(kind);
-            OverlayWindowAndClock(*this, g_Layers[0], !keepsLastFrame);
-            OverlayWindowAndClock(*this, g_Layers[1], !keepsLastFrame);
-            if (keepsLastFrame)
+            const bool keepsDrawnLayer0 = KeepsDrawnLayer0(kind);
+            OverlayWindowAndClock(*this, g_Layers[0], !keepsDrawnLayer0);
+            OverlayWindowAndClock(*this, g_Layers[1], !keepsDrawnLayer0);
+            if (keepsDrawnLayer0)
                 seq::Show(g_Layers[0]);
         }
         const std::string mask = kestrel::transition::MaskName(kind);
@@ -154,13 +166,14 @@ bool CScriptMng::ModeTransition(uint8_t kind, uint32_t ms) {
             break;
         }
         case 2:
-            if (m_transKind == 3) {
-                // Layer 0 keeps the old picture; the screen keeps the last frame.
-            } else if (KeepsLastFrame(m_transKind)) {
-                seq::CopyWhole(g_Layers[0], g_ScreenSurface);
-                // Over a restored background the screen shows the gauge again, once, from here on.
-                if (m_bgRestored != 0 && m_clockShown != 0 && m_investActive != 0)
-                    DrawTimeGauge(g_ScreenSurface);
+            if (KeepsDrawnLayer0(m_transKind)) {
+                // The last frame becomes layer 0, or (kind 3) layer 0 keeps the old picture; the
+                // screen keeps the last frame.
+                if (KeepsLastFrame(m_transKind))
+                    seq::CopyWhole(g_Layers[0], g_ScreenSurface);
+                // Over a restored background the screen shows the gauge and the window again, once.
+                if (m_bgRestored != 0)
+                    DrawTranslucentParts(*this, g_ScreenSurface);
             } else {
                 ReplaceSurface(g_RuleMaskSurface, nullptr);
                 if (m_bgRestored == 0) {

@@ -210,9 +210,10 @@ TEST_F(CommandScreen, AKeywordPickLoadsItsScriptAndTheClockCommandBringsTheListB
 // back from the map left without a move (whose entry copy holds the gauge), twice in a row; after
 // a move whose place script shows a message with the clock panel (which blends the gauge beside
 // it) and enters the screen, or opens the map that is left without a move, also where the script
-// has put back its background and changed it by a transition that keeps its last frame; after the
-// end command's Yes following a map round trip; and after a keyword script, which leaves the
-// screen in its list (sub-state 11, where it blends nothing).
+// has put back its background and changed it by a transition that leaves its own picture in the
+// background (its last frame, or the old picture); after the end command's Yes following a map round
+// trip; and after a keyword script, which leaves the screen in its list (sub-state 11, where it blends
+// nothing). Every message on the way blends the translucent window once over the picture too.
 TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
     constexpr uint32_t kTimer = 0xC0FFEE;
     UseTranslucentGauge(kTimer);
@@ -224,8 +225,16 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
     const std::string message = "LoadLayer 0, \"bmp\\\\none.bmp\"\nMessage \"abc\"\n";
     const std::string restored = "LoadLayer 0, \"bmp\\\\none.bmp\"\nLoadLayer 1, \"bmp\\\\none.bmp\"\n"
                                  "RestoreBg 0\n";
+    const std::string twoMessages = "Message \"abc\"\nMessage \"def\"\n";
     const std::string enter = "EnterCommand 3, 1, 1, 2, 0, 13\n";
     engine().m_skipAll = 1; // the message shows at once
+    // The message window, 0x202020 at alpha 0x80, shown at the configured opacity (none: level 255).
+    g_SystemData.windowTransparency = 0;
+    ReplaceSurface(g_MsgWindowSurface, new CDIB32());
+    g_MsgWindowSurface->Create(nullptr, 1024, 128, 32);
+    g_MsgWindowSurface->Fill(0x80202020, nullptr);
+    const uint32_t bandColour = ((0x20 * 255) >> 8) * 0x010101u, bandAlpha = (0x80 * 255) >> 8;
+    std::vector<uint32_t> bands; // (700, 570) on every frame that shows a message
     // The screens' steps by hand (the frame would read the mouse from the window); the script and
     // the message scene by the frame.
     auto frame = [&] {
@@ -235,6 +244,8 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
             engine().ModeCommand();
         else
             game().Frame();
+        if (game().scene == kSceneMessage && engine().m_redrawWindow != 0)
+            bands.push_back(PixelAt(g_ScreenSurface, 700, 570));
         clock_.clock().Advance(100);
     };
     auto runUntil = [&](SceneId scene) {
@@ -275,16 +286,19 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
          Way::kEndCommand, 0, message + enter, false, 2, 0},
         {"a place script's message, then the screen", Way::kMap, 1, message + enter, false, 2, 0},
         {"a place script's message, then its map", Way::kMap, 2, message + "EnterMap 0, 0\n", true, 2, 0},
-        {"a place script's restored background changed by kind 2, a message, then the screen", Way::kMap, 3,
-         restored + "Transition 2, 100\nMessage \"abc\"\n" + enter, false, 2, 0},
-        {"a place script's restored background changed by kind 34, a message, then the screen", Way::kMap, 4,
-         restored + "Transition 34, 100\nMessage \"abc\"\n" + enter, false, 2, 0},
+        {"a place script's restored background changed by kind 2, two messages, then the screen", Way::kMap,
+         3, restored + "Transition 2, 100\n" + twoMessages + enter, false, 2, 0},
+        {"a place script's restored background changed by kind 3, two messages, then the screen", Way::kMap,
+         4, restored + "Transition 3, 100\n" + twoMessages + enter, false, 2, 0},
+        {"a place script's restored background changed by kind 34, two messages, then the screen", Way::kMap,
+         5, restored + "Transition 34, 100\n" + twoMessages + enter, false, 2, 0},
         {"a keyword script's message, then the screen", Way::kKeyword, 5, message + enter, false, 11, 0},
         {"a keyword script's message, then its map", Way::kKeyword, 6, message + "EnterMap 0, 0\n", true, 11,
          0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        bands.clear();
         const SceneId next = c.mapAgain ? kSceneMap : kSceneCommand;
         if (c.way == Way::kKeyword) {
             WriteScript("f03_i00" + std::to_string(c.pick) + ".s", c.script);
@@ -321,6 +335,11 @@ TEST_F(CommandScreen, TheGaugeIsBlendedOnceHoweverTheScreenIsReached) {
             for (int32_t x = 17; x < 33; ++x)
                 wrong += PixelAt(g_ScreenSurface, x, y) != GaugeOver(kTimer, c.ground);
         EXPECT_EQ(wrong, 0) << "(20, 100) " << std::hex << PixelAt(g_ScreenSurface, 20, 100);
+        // Every message the script showed has its window blended once over the picture.
+        EXPECT_EQ(bands.empty(), c.script.empty());
+        EXPECT_EQ(std::count(bands.begin(), bands.end(), AlphaOver(bandColour, bandAlpha, c.ground)),
+                  std::ssize(bands))
+            << "(700, 570) " << std::hex << (bands.empty() ? 0 : bands.back());
     }
 }
 

@@ -101,7 +101,7 @@ protected:
     void FollowCursor() { MouseAt(headless_.backend().warpX, headless_.backend().warpY); }
     void MouseOn(const RECT& r) { MouseAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
     // The time-gauge picture ("system\timer_base.bmp"), frame and bar, all `colour` at alpha 0x80;
-    // GaugeOver gives that colour blended once over `under` (each channel (s × a + d × (256 − a)) >> 8).
+    // GaugeOver gives that colour blended once over `under` by the per-pixel alpha blit.
     static constexpr uint32_t kGaugeAlpha = 0x80;
     void UseTranslucentGauge(uint32_t colour) {
         ReplaceSurface(g_pScriptUiSurfaces[kUiTimerBase], new CDIB32());

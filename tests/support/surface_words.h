@@ -25,12 +25,15 @@ inline uint32_t PixelAt(const CDIB32* s, int32_t x, int32_t y) {
 }
 
 // Colour `colour` (0xRRGGBB) of a picture pixel at alpha `alpha` blended once over `under` as the
-// per-pixel alpha blit does it: each channel (s × a + d × (256 − a)) >> 8.
+// per-pixel alpha blit does it: alpha 255 writes the colour, alpha 0 keeps `under`, any other alpha
+// gives each channel ((s × a) >> 8) + ((d × (256 − a)) >> 8).
 inline uint32_t AlphaOver(uint32_t colour, uint32_t alpha, uint32_t under) {
+    if (alpha == 255 || alpha == 0)
+        return (alpha == 255 ? colour : under) & 0xFFFFFF;
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const uint32_t s = (colour >> shift) & 0xFF, d = (under >> shift) & 0xFF;
-        out |= (s * alpha + d * (256 - alpha)) >> 8 << shift;
+        out |= (((s * alpha) >> 8) + ((d * (256 - alpha)) >> 8)) << shift;
     }
     return out;
 }
