@@ -860,16 +860,30 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
 }
 
 TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
-    // The speaker's name is drawn near (64, 12); the message text starts at x 146 of the same band.
+    // A name of n bytes is drawn from x 64 − ((n − 2) / 2) × 12 at y 12, 24 pixels a glyph; the message
+    // text starts at x 146 of the same band. Under a five-glyph name the plate's ground is even, and
+    // the ground is centred on the name; it is faint, so that a page without a speaker does not show an
+    // empty label. The plate is the same in both frame variants: a speaker's does not change colour
+    // when the notebook's button comes in.
+    constexpr int32_t kNameLeft = 64 - ((10 - 2) / 2) * 12;
+    constexpr int32_t kNameRight = kNameLeft + 5 * 24;
+    CDIB32 first;
+    ASSERT_TRUE(Load(first, "system\\window_w_2.bmp"));
     for (const char* name : {"system\\window_w_2.bmp", "system\\window_w.bmp"}) {
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
-        EXPECT_GT(CoveredShare(s, 40, 12, 48, 24, 128), 0.9) << name;
+        EXPECT_EQ(ChangedShare(s, kNameLeft, 12, kNameRight - kNameLeft, 24, Pixel(s, 76, 24)), 0.0) << name;
+        EXPECT_GT(Alpha(s, 76, 24), 0u) << name;
+        EXPECT_LE(Alpha(s, 76, 24), 0x40u) << name;
+        const std::array<int32_t, 4> ground =
+            InkBox(s, 0, 24, 160, 1, [](uint32_t p) { return (p >> 24) != 0; });
+        EXPECT_EQ(ground[0] + ground[2], kNameLeft + kNameRight) << name;
+        EXPECT_TRUE(SamePixels(s, first, 0, 0, 160, 48)) << name;
         // Open at both ends, not a box: on a page without a speaker it must not read as an empty label.
         for (const int32_t x : {14, 148}) {
             EXPECT_EQ(CoveredShare(s, x, 8, 6, 28, 128), 0.0) << name << " at " << x;
         }
-        EXPECT_EQ(CoveredShare(s, 160, 0, kHorizontalButtons[7].x - 160, s.GetHeight(), 1), 0.0) << name;
+        EXPECT_EQ(CoveredShare(s, 146, 0, kHorizontalButtons[7].x - 146, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
     }
 }
