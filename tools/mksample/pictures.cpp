@@ -127,7 +127,8 @@ constexpr int32_t kIndicatorH = 34;
 constexpr int32_t kIndicatorX = 270;
 constexpr int32_t kIndicatorX2 = 324;
 
-constexpr uint32_t kPanel = 0xB40C1428u;
+// Dark enough that at the default transparency white text still reads over a white picture.
+constexpr uint32_t kPanel = 0xE60C1428u;
 // A face replaces the window's pixels: more opaque than the window, so that over a white page too the
 // pale labels keep a dark ground.
 constexpr uint32_t kButtonFace = 0xF0243452u;
@@ -257,9 +258,10 @@ void PaintClickWait00(Canvas& c, LabelFont&) {
 // ---- Message window, style 1 -------------------------------------------------------------------
 
 // The page's shade with a rule down each side, and none across the top or foot: the columns start
-// 2 pixels below the top edge.
+// 2 pixels below the top edge. As the bottom window's ground, it keeps white text readable over a white
+// picture at the default transparency.
 void PaintWindow2(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, c.Width(), c.Height(), 0xA0060A14u);
+    c.Fill(0, 0, c.Width(), c.Height(), 0xE0060A14u);
     for (const int32_t x : {24, kBarX - 25}) {
         c.Fill(x, 0, 1, c.Height(), 0x80C8B478u);
     }
