@@ -21,6 +21,7 @@
 #include "archive/paths.h"
 #include "graphics/dib32.h"
 #include "graphics/glyph_font.h"
+#include "graphics/pixel_effects.h"
 #include "mksample/canvas.h"
 #include "mksample/sample_assets.h"
 #include "platform/cursor_file.h"
@@ -297,11 +298,11 @@ TEST_F(SampleAssets, ScreenPicturesAreOpaqueAndFillTheScreen) {
 }
 
 TEST_F(SampleAssets, BlendedPicturesHaveTransparentAndVisiblePixels) {
-    // The map's hover pictures light their places opaque over the map, and the notebook's ending
-    // pieces tile their sheet; every other blended picture lets its ground show somewhere. Drawn text
-    // leaves its pixels at alpha 254, which counts as neither.
+    // The map's hover pictures light their places opaque over the map, the backlog hides the page
+    // under it, and the notebook's ending pieces tile their sheet; every other blended picture lets its
+    // ground show somewhere. Drawn text leaves its pixels at alpha 254, which counts as neither.
     const std::set<std::string> opaque = {"system\\map_01_m.bmp", "system\\map_02_m.bmp",
-                                          "system\\flow_p11.bmp"};
+                                          "system\\backlog_base.bmp", "system\\flow_p11.bmp"};
     for (const PictureAsset& p : SamplePictures()) {
         if (p.bitCount != 32) {
             continue;
@@ -686,6 +687,27 @@ TEST_F(SampleAssets, TextsAreReadableOnTheirGround) {
     const double ground = luminance(rgb[0], rgb[1], rgb[2]) + 0.05;
     EXPECT_GE((luminance(0, 0x44 / 255.0, 1) + 0.05) / ground, 2.0);
     EXPECT_GE(1.05 / ground, 7.0);
+    // The white text of either window style over a white picture, at the default transparency: the
+    // bottom window's ground scaled to the level, then drawn with its alpha; the vertical page's shade
+    // blended at the level. What is left of the white must be dark enough for the text.
+    SetSystemDataDefaults();
+    const auto level = static_cast<uint16_t>(255 - g_SystemData.windowTransparency * 255 / 100);
+    CDIB32 window, page, scaled, white[2];
+    ASSERT_TRUE(Load(window, "system\\window.bmp"));
+    ASSERT_TRUE(Load(page, "system\\window2.bmp"));
+    ASSERT_TRUE(scaled.Create(nullptr, window.GetWidth(), window.GetHeight(), 32));
+    for (CDIB32& w : white) {
+        ASSERT_TRUE(w.Create(nullptr, 1024, 576, 24));
+        w.Fill(0xFFFFFF, nullptr);
+    }
+    BltCopyLevel(&scaled, 0, 0, &window, 0, 0, 1024, 128, level);
+    CDIB32::BltAlpha(&white[0], 0, 448, &scaled, 0, 0, 1024, 128);
+    CDIB32::BltAlphaFade(&white[1], 0, 0, &page, 0, 0, 1024, 576, level);
+    for (const auto& [w, y] : {std::pair{&white[0], 448 + 60}, std::pair{&white[1], 200}}) {
+        const uint32_t p = Word(*w, 500, y);
+        const double l = luminance(Channel(p, 16) / 255.0, Channel(p, 8) / 255.0, Channel(p, 0) / 255.0);
+        EXPECT_GE(1.05 / (l + 0.05), 4.5) << y;
+    }
     // The legwork names keep their colour to the anti-aliased edges, the closed ones a light grey.
     CDIB32 legwork;
     ASSERT_TRUE(Load(legwork, "system\\legwork.bmp"));
@@ -860,16 +882,30 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
 }
 
 TEST_F(SampleAssets, NamePlateLeavesTheTextAreaClear) {
-    // The speaker's name is drawn near (64, 12); the message text starts at x 146 of the same band.
+    // A name of n bytes is drawn from x 64 − ((n − 2) / 2) × 12 at y 12, 24 pixels a glyph; the message
+    // text starts at x 146 of the same band. Under a five-glyph name the plate's ground is even, and
+    // the ground is centred on the name; it is faint, so that a page without a speaker does not show an
+    // empty label. The plate is the same in both frame variants: a speaker's does not change colour
+    // when the notebook's button comes in.
+    constexpr int32_t kNameLeft = 64 - ((10 - 2) / 2) * 12;
+    constexpr int32_t kNameRight = kNameLeft + 5 * 24;
+    CDIB32 first;
+    ASSERT_TRUE(Load(first, "system\\window_w_2.bmp"));
     for (const char* name : {"system\\window_w_2.bmp", "system\\window_w.bmp"}) {
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
-        EXPECT_GT(CoveredShare(s, 40, 12, 48, 24, 128), 0.9) << name;
+        EXPECT_EQ(ChangedShare(s, kNameLeft, 12, kNameRight - kNameLeft, 24, Pixel(s, 76, 24)), 0.0) << name;
+        EXPECT_GT(Alpha(s, 76, 24), 0u) << name;
+        EXPECT_LE(Alpha(s, 76, 24), 0x40u) << name;
+        const std::array<int32_t, 4> ground =
+            InkBox(s, 0, 24, 160, 1, [](uint32_t p) { return (p >> 24) != 0; });
+        EXPECT_EQ(ground[0] + ground[2], kNameLeft + kNameRight) << name;
+        EXPECT_TRUE(SamePixels(s, first, 0, 0, 160, 48)) << name;
         // Open at both ends, not a box: on a page without a speaker it must not read as an empty label.
         for (const int32_t x : {14, 148}) {
             EXPECT_EQ(CoveredShare(s, x, 8, 6, 28, 128), 0.0) << name << " at " << x;
         }
-        EXPECT_EQ(CoveredShare(s, 160, 0, kHorizontalButtons[7].x - 160, s.GetHeight(), 1), 0.0) << name;
+        EXPECT_EQ(CoveredShare(s, 146, 0, kHorizontalButtons[7].x - 146, s.GetHeight(), 1), 0.0) << name;
         EXPECT_EQ(CoveredShare(s, 0, 48, s.GetWidth(), s.GetHeight() - 48, 1), 0.0) << name;
     }
 }
@@ -925,8 +961,8 @@ TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
     // Every question's panel is opaque to its edge, its resting plates and their rims included:
     // nothing of the screen behind crosses it (glyphs leave their pixels at 254). So are the panels
     // read over another screen: the clock face, the MENU emblem's centre and the backlog's button
-    // column; the emblem's ring and the backlog's text area, over a picture that may hold another page,
-    // leave at most a faint trace of it.
+    // column and its text area, laid over a picture that may hold another page; the emblem's ring leaves
+    // at most a faint trace of what is behind it.
     struct Panel {
         const char* name;
         int32_t x, y, w, h;
@@ -940,7 +976,7 @@ TEST_F(SampleAssets, QuestionsStandOpaqueOnOneWash) {
                                  {"system\\time_base.bmp", 76, 9, 4, 2},          // its rim
                                  {"system\\sys_m_p01.bmp", 121, 111, 98, 98},     // the emblem's centre
                                  {"system\\sys_m_p01.bmp", 162, 66, 16, 20, 230}, // and its ring
-                                 {"system\\backlog_base.bmp", 0, 0, 944, 576, 240},
+                                 {"system\\backlog_base.bmp", 0, 0, 944, 576, 255},
                                  {"system\\backlog_base.bmp", 944, 0, 80, 576}};
     for (const char* name : {"system\\save_parts.bmp", "system\\load_parts.bmp"}) {
         const CSlotPageScene::Cell& box = CSlotPageScene::kBox;

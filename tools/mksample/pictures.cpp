@@ -127,7 +127,8 @@ constexpr int32_t kIndicatorH = 34;
 constexpr int32_t kIndicatorX = 270;
 constexpr int32_t kIndicatorX2 = 324;
 
-constexpr uint32_t kPanel = 0xB40C1428u;
+// Dark enough that at the default transparency white text still reads over a white picture.
+constexpr uint32_t kPanel = 0xE60C1428u;
 // A face replaces the window's pixels: more opaque than the window, so that over a white page too the
 // pale labels keep a dark ground.
 constexpr uint32_t kButtonFace = 0xF0243452u;
@@ -179,26 +180,26 @@ void PaintWindowParts(Canvas& c, LabelFont& f) {
     Indicator(c, kIndicatorX, 0);
 }
 
-// The name plate: the speaker's name is drawn at about (64, 12) of this picture in height 24. The
-// plate stands on every page, named or not, so it is an ornament rather than a box: a ground that
-// fades out towards both ends over a rule with a diamond at each end, open at the sides, so that a
-// page without a speaker does not look like a label left empty.
-void PaintNamePlate(Canvas& c, uint32_t fill, uint32_t edge, bool doubleEdge) {
-    constexpr int32_t kLeft = 14;
-    constexpr int32_t kRight = 154;
-    constexpr int32_t kFade = 22;
+// The name plate: a name of n bytes is drawn from x 64 − ((n − 2) / 2) × 12 at y 12 of this picture, 24
+// pixels a glyph, so every name is centred on x 76. The plate stands on every page, named or not, so
+// it is an ornament rather than a box: a faint ground, even under a name of five glyphs and fading out
+// before the text at x 146, over a rule with a diamond at each end, open at the sides, so that a page
+// without a speaker does not look like a label left empty. Both frame variants show the same plate.
+void PaintNamePlate(Canvas& c) {
+    constexpr int32_t kLeft = 6;
+    constexpr int32_t kRight = 146;
+    constexpr int32_t kFade = 6;
+    constexpr uint32_t kGround = 0x30283C64u;
+    constexpr uint32_t kEdge = 0xFFC8B478u;
     for (int32_t x = kLeft; x < kRight; ++x) {
         const int32_t inside = std::min(x - kLeft, kRight - 1 - x);
-        const uint32_t a = (fill >> 24) * static_cast<uint32_t>(std::min(inside, kFade)) / kFade;
-        c.Fill(x, 8, 1, 32, WithAlpha(fill, a));
+        const uint32_t a = (kGround >> 24) * static_cast<uint32_t>(std::min(inside + 1, kFade)) / kFade;
+        c.Fill(x, 8, 1, 32, WithAlpha(kGround, a));
     }
-    c.Line(kLeft + 4, 41, kRight - 4, 41, 2, edge);
+    c.Line(kLeft + 4, 41, kRight - 4, 41, 2, kEdge);
     for (const int32_t x : {kLeft + 4, kRight - 4}) {
-        c.Triangle(x - 4, 41, x, 37, x + 4, 41, edge);
-        c.Triangle(x - 4, 41, x, 45, x + 4, 41, edge);
-    }
-    if (doubleEdge) {
-        c.Line(kLeft + 24, 6, kRight - 24, 6, 1, edge);
+        c.Triangle(x - 4, 41, x, 37, x + 4, 41, kEdge);
+        c.Triangle(x - 4, 41, x, 45, x + 4, 41, kEdge);
     }
 }
 
@@ -214,12 +215,12 @@ void PaintRestingButtons(Canvas& c, LabelFont& f, bool notebook) {
 }
 
 void PaintFrameVariant0(Canvas& c, LabelFont& f) {
-    PaintNamePlate(c, 0xE0283C64u, 0xFFC8B478u, false);
+    PaintNamePlate(c);
     PaintRestingButtons(c, f, false);
 }
 
 void PaintFrameVariant1(Canvas& c, LabelFont& f) {
-    PaintNamePlate(c, 0xE0502838u, 0xFFE0C890u, true);
+    PaintNamePlate(c);
     PaintRestingButtons(c, f, true);
 }
 
@@ -257,9 +258,10 @@ void PaintClickWait00(Canvas& c, LabelFont&) {
 // ---- Message window, style 1 -------------------------------------------------------------------
 
 // The page's shade with a rule down each side, and none across the top or foot: the columns start
-// 2 pixels below the top edge.
+// 2 pixels below the top edge. As the bottom window's ground, it keeps white text readable over a white
+// picture at the default transparency.
 void PaintWindow2(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, c.Width(), c.Height(), 0xA0060A14u);
+    c.Fill(0, 0, c.Width(), c.Height(), 0xE0060A14u);
     for (const int32_t x : {24, kBarX - 25}) {
         c.Fill(x, 0, 1, c.Height(), 0x80C8B478u);
     }

@@ -190,11 +190,11 @@ void Arrow(Canvas& c, int32_t cx, int32_t cy, int32_t size, bool up, int count, 
 }
 
 // Laid over a copy of the background layer, which in the vertical style holds the page with its
-// columns and button bar: the text area leaves only a faint texture of it, the button column none.
+// columns and button bar: neither the text area nor the button column lets any of it through.
 void PaintBacklogBase(Canvas& c, LabelFont& f) {
-    c.Fill(0, 0, kScreenW, kScreenH, Argb(245, 6, 10, 22));
+    c.Fill(0, 0, kScreenW, kScreenH, Argb(255, 6, 10, 22));
     for (int row = 1; row < CBacklogScene::kRows; ++row) {
-        c.Fill(40, CBacklogScene::kRowHeight * row - 4, 880, 1, Argb(245, 120, 130, 160));
+        c.Fill(40, CBacklogScene::kRowHeight * row - 4, 880, 1, Argb(255, 120, 130, 160));
     }
     c.Fill(944, 0, 80, kScreenH, Argb(255, 14, 20, 40));
     const RECT* r = CBacklogScene::kButtonRects;
