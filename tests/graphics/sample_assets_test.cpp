@@ -31,6 +31,7 @@
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
 #include "screens/music_scene.h"
+#include "screens/note_scene.h"
 #include "screens/quit_dialog.h"
 #include "screens/slot_page_scene.h"
 #include "screens/system_data.h"
@@ -806,6 +807,50 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         ASSERT_TRUE(Load(s, c.name));
         EXPECT_EQ(InkBox(s, c.x, c.y, c.w, c.h, c.look)[2] != 0, c.found)
             << c.name << " at " << c.x << "," << c.y;
+    }
+    // The chart's first three nodes drawn at their places from either piece sheet, as the notebook
+    // draws them: their faces (of the colour of the bullet's centre) keep apart, each shows on the
+    // chart as it does alone, and one run of drawn pixels joins their centres.
+    for (const char* sheet : {"system\\flow_p01.bmp", "system\\flow_p01_b.bmp"}) {
+        CDIB32 pieces, base, chart;
+        ASSERT_TRUE(Load(pieces, sheet));
+        ASSERT_TRUE(Load(base, "system\\flow_base01.bmp"));
+        ASSERT_TRUE(Load(chart, "system\\flow_base01.bmp"));
+        const uint32_t fill = Pixel(pieces, 3, 3);
+        std::array<std::array<int32_t, 4>, 3> faces;
+        for (int n = 0; n < 3; ++n) {
+            const NoteNode& d = NoteNodeTable[n];
+            const std::array<int32_t, 4> f = InkBox(pieces, d.sourceX, d.sourceY, d.width, d.height,
+                                                    [fill](uint32_t p) { return p == fill; });
+            ASSERT_GT(f[2], 0) << sheet << " node " << n;
+            faces[n] = {f[0] - d.sourceX + d.x, f[1] - d.sourceY + d.y, f[2] - d.sourceX + d.x,
+                        f[3] - d.sourceY + d.y};
+            CDIB32::BltAlpha(&chart, d.x, d.y, &pieces, d.sourceX, d.sourceY, d.width, d.height);
+            for (int m = 0; m < n; ++m) {
+                EXPECT_TRUE(faces[m][2] < faces[n][0] || faces[n][2] < faces[m][0] ||
+                            faces[m][3] < faces[n][1] || faces[n][3] < faces[m][1])
+                    << sheet << " nodes " << m << " and " << n;
+            }
+        }
+        std::set<std::pair<int32_t, int32_t>> joined;
+        std::vector<std::pair<int32_t, int32_t>> next = {
+            {(faces[0][0] + faces[0][2]) / 2, (faces[0][1] + faces[0][3]) / 2}};
+        while (!next.empty()) {
+            const auto [x, y] = next.back();
+            next.pop_back();
+            if (Pixel(chart, x, y) != Pixel(base, x, y) && joined.insert({x, y}).second)
+                next.insert(next.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        for (int n = 0; n < 3; ++n) {
+            const NoteNode& d = NoteNodeTable[n];
+            const std::array<int32_t, 4>& f = faces[n];
+            CDIB32 alone;
+            ASSERT_TRUE(Load(alone, "system\\flow_base01.bmp"));
+            CDIB32::BltAlpha(&alone, d.x, d.y, &pieces, d.sourceX, d.sourceY, d.width, d.height);
+            EXPECT_TRUE(SamePixels(chart, alone, f[0], f[1], f[2] - f[0], f[3] - f[1]))
+                << sheet << " node " << n;
+            EXPECT_EQ(joined.count({(f[0] + f[2]) / 2, (f[1] + f[3]) / 2}), 1u) << sheet << " node " << n;
+        }
     }
     // The person's portrait and the matters' photos are the size of the panel's frame for them.
     const struct {

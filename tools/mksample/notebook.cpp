@@ -121,13 +121,20 @@ void PaintFlowBase(Canvas& c, LabelFont& f) {
 }
 
 // Node pieces of a chart (the three first nodes of chapter 1), in this game's colour or any game's.
+// Their places overlap: nodes 1 and 2 (40 × 30, from x 7 and 47) stand 17 rows apart, node 0 (7 × 7)
+// just left of them. So a piece is clear but for its own node: node 0 a bullet; node 1 a box in its
+// top 14 rows and the line from the bullet to the stem under the box; node 2 a stem down its middle
+// to a box in its lower 14 rows.
 template <bool ThisGame>
 void PaintFlowPieces(Canvas& c, LabelFont&) {
     c.Fill(0, 0, c.Width(), c.Height(), kClear);
     const uint32_t colour = ThisGame ? Argb(255, 200, 60, 50) : Argb(255, 60, 90, 170);
-    c.Fill(0, 0, 7, 7, colour);
-    c.Panel(7, 0, 40, 30, colour, 2, kInk);
-    c.Panel(47, 0, 40, 30, colour, 2, kInk);
+    c.Disc(3.5, 3.5, 3.5, colour);
+    c.Panel(7, 0, 40, 14, colour, 2, kInk);
+    c.Fill(26, 14, 2, 10, kInk);
+    c.Fill(7, 22, 21, 2, kInk);
+    c.Fill(66, 0, 2, 16, kInk);
+    c.Panel(47, 16, 40, 14, colour, 2, kInk);
 }
 
 void PaintEndingPieces(Canvas& c, LabelFont& f) {
