@@ -32,6 +32,7 @@
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
 #include "screens/music_scene.h"
+#include "screens/note_scene.h"
 #include "screens/quit_dialog.h"
 #include "screens/slot_page_scene.h"
 #include "screens/system_data.h"
@@ -439,30 +440,48 @@ TEST_F(SampleAssets, LabelsStandOnOneLineAtOneHeightPerScreen) {
 }
 
 TEST_F(SampleAssets, LabelsKeepInsideTheirPlates) {
-    // A plate's label keeps a free row and column inside the plate's 1-pixel rim and border: the
-    // configuration's buttons at rest (on the screen's base) and lit (in its parts sheet). The ink is
-    // looked for within the border.
-    auto pale = [](uint32_t p) { return std::min({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) > 0xC0; };
-    auto dark = [](uint32_t p) {
-        return (p >> 24) >= 0x80 && std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) < 0x50;
+    // A plate's label keeps free rows and columns inside the plate's rim and border (`inset` pixels),
+    // as many rows above its ink as below within one: the configuration's, the quit dialogs' cancel
+    // and the notebook's close buttons at rest (on their screen's base) and lit (in their parts
+    // sheets), and the music room's track labels. Ink is what differs from the plate's face.
+    struct Plate {
+        const char* name;
+        int32_t x, y, w, h, inset;
     };
+    std::vector<Plate> plates = {{"system\\note_base01.bmp", 958, 34, 58, 32, 1},
+                                 {"system\\note_p.bmp", 124, 55, 58, 32, 1},
+                                 {"system\\music_p3.bmp", 0, 0, 291, 26, 1}};
+    for (const int t : {0, 1}) {
+        const RECT r = CMusicScene::TrackRect(t);
+        plates.push_back({"system\\music_base.bmp", r.left, r.top, r.right - r.left, r.bottom - r.top, 1});
+    }
     constexpr POINT kLit[CConfigScene::kButtonCount] = {{105, 40}, {105, 85}, {0, 174}, {0, 240}, {0, 464}};
-    CDIB32 base, parts;
-    ASSERT_TRUE(Load(base, "system\\config_base.bmp"));
-    ASSERT_TRUE(Load(parts, "system\\config_p.bmp"));
     for (int i = 0; i < CConfigScene::kButtonCount; ++i) {
         const RECT& r = CConfigScene::kButtonRects[i];
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
-        const int32_t lx = kLit[i].x, ly = kLit[i].y;
-        for (const auto& [box, x, y] :
-             {std::tuple{InkBox(base, r.left + 2, r.top + 2, w - 4, h - 4, pale), r.left, r.top},
-              std::tuple{InkBox(parts, lx + 2, ly + 2, w - 4, h - 4, dark), lx, ly}}) {
-            EXPECT_GT(box[2], 0) << "button " << i;
-            EXPECT_GE(box[0], x + 3) << "button " << i;
-            EXPECT_GE(box[1], y + 3) << "button " << i;
-            EXPECT_LE(box[2], x + w - 3) << "button " << i;
-            EXPECT_LE(box[3], y + h - 3) << "button " << i;
-        }
+        plates.push_back({"system\\config_base.bmp", r.left, r.top, w, h, 2});
+        plates.push_back({"system\\config_p.bmp", kLit[i].x, kLit[i].y, w, h, 2});
+    }
+    for (const auto& [name, l] : {std::pair{"system\\EXIT_P.bmp", &kExitDialogLayout},
+                                  std::pair{"system\\sys_m_exit.bmp", &kSystemMenuDialogLayout}}) {
+        const RECT& b = l->firstButtons[2];
+        const int32_t w = b.right - b.left, h = b.bottom - b.top;
+        plates.push_back(
+            {name, l->firstPanel.x + b.left - l->panelX, l->firstPanel.y + b.top - l->panelY, w, h, 2});
+        plates.push_back({name, l->firstHover[2].x, l->firstHover[2].y, w, h, 2});
+    }
+    for (const Plate& p : plates) {
+        CDIB32 s;
+        ASSERT_TRUE(Load(s, p.name));
+        const int32_t x = p.x + p.inset, y = p.y + p.inset, w = p.w - 2 * p.inset, h = p.h - 2 * p.inset;
+        const uint32_t face = Pixel(s, x, y) & 0x00FFFFFFu;
+        const std::array<int32_t, 4> box =
+            InkBox(s, x, y, w, h, [face](uint32_t c) { return (c & 0x00FFFFFFu) != face; });
+        const int32_t above = box[1] - y, below = y + h - box[3];
+        ASSERT_GT(box[2], 0) << p.name << " at " << p.x << "," << p.y;
+        EXPECT_GE(std::min({box[0] - x, x + w - box[2], above, below}), 1)
+            << p.name << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(above, below, 1) << p.name << " at " << p.x << "," << p.y;
     }
 }
 
@@ -803,7 +822,9 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
     } cells[] = {
         {"system\\note_base01.bmp", 993, 107, 5, 440, +paper, false}, // the paper under the detail panel
         {"system\\note_base01.bmp", 998, 70, 22, 480, +paper, false}, // and under the close button
-        {"system\\flow_base01.bmp", 964, 536, 24, 20, +dark, true},   // "%" after the digits
+        {"system\\note_base01.bmp", 1016, 30, 4, 40, +paper, false},  // and beside it, lit or not
+        {"system\\note_p.bmp", 182, 51, 4, 40, +shown, false},
+        {"system\\flow_base01.bmp", 964, 536, 24, 20, +dark, true}, // "%" after the digits
         {"system\\flow_base01.bmp", 820, 530, 100, 26, +dark, false},
         {"system\\flow_base11.bmp", 245, 219, 24, 20, +dark, true},
         {"system\\sketch01_0.bmp", 898, 171, 55, 32, +paper, false}, // no first button without the variant
@@ -828,6 +849,50 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         ASSERT_TRUE(Load(s, c.name));
         EXPECT_EQ(InkBox(s, c.x, c.y, c.w, c.h, c.look)[2] != 0, c.found)
             << c.name << " at " << c.x << "," << c.y;
+    }
+    // The chart's first three nodes drawn at their places from either piece sheet, as the notebook
+    // draws them: their faces (of the colour of the bullet's centre) keep apart, each shows on the
+    // chart as it does alone, and one run of drawn pixels joins their centres.
+    for (const char* sheet : {"system\\flow_p01.bmp", "system\\flow_p01_b.bmp"}) {
+        CDIB32 pieces, base, chart;
+        ASSERT_TRUE(Load(pieces, sheet));
+        ASSERT_TRUE(Load(base, "system\\flow_base01.bmp"));
+        ASSERT_TRUE(Load(chart, "system\\flow_base01.bmp"));
+        const uint32_t fill = Pixel(pieces, 3, 3);
+        std::array<std::array<int32_t, 4>, 3> faces;
+        for (int n = 0; n < 3; ++n) {
+            const NoteNode& d = NoteNodeTable[n];
+            const std::array<int32_t, 4> f = InkBox(pieces, d.sourceX, d.sourceY, d.width, d.height,
+                                                    [fill](uint32_t p) { return p == fill; });
+            ASSERT_GT(f[2], 0) << sheet << " node " << n;
+            faces[n] = {f[0] - d.sourceX + d.x, f[1] - d.sourceY + d.y, f[2] - d.sourceX + d.x,
+                        f[3] - d.sourceY + d.y};
+            CDIB32::BltAlpha(&chart, d.x, d.y, &pieces, d.sourceX, d.sourceY, d.width, d.height);
+            for (int m = 0; m < n; ++m) {
+                EXPECT_TRUE(faces[m][2] < faces[n][0] || faces[n][2] < faces[m][0] ||
+                            faces[m][3] < faces[n][1] || faces[n][3] < faces[m][1])
+                    << sheet << " nodes " << m << " and " << n;
+            }
+        }
+        std::set<std::pair<int32_t, int32_t>> joined;
+        std::vector<std::pair<int32_t, int32_t>> next = {
+            {(faces[0][0] + faces[0][2]) / 2, (faces[0][1] + faces[0][3]) / 2}};
+        while (!next.empty()) {
+            const auto [x, y] = next.back();
+            next.pop_back();
+            if (Pixel(chart, x, y) != Pixel(base, x, y) && joined.insert({x, y}).second)
+                next.insert(next.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        for (int n = 0; n < 3; ++n) {
+            const NoteNode& d = NoteNodeTable[n];
+            const std::array<int32_t, 4>& f = faces[n];
+            CDIB32 alone;
+            ASSERT_TRUE(Load(alone, "system\\flow_base01.bmp"));
+            CDIB32::BltAlpha(&alone, d.x, d.y, &pieces, d.sourceX, d.sourceY, d.width, d.height);
+            EXPECT_TRUE(SamePixels(chart, alone, f[0], f[1], f[2] - f[0], f[3] - f[1]))
+                << sheet << " node " << n;
+            EXPECT_EQ(joined.count({(f[0] + f[2]) / 2, (f[1] + f[3]) / 2}), 1u) << sheet << " node " << n;
+        }
     }
     // The person's portrait and the matters' photos are the size of the panel's frame for them.
     const struct {

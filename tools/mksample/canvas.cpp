@@ -60,6 +60,25 @@ int32_t LabelFont::Draw(CDIB32* surface, int32_t x, int32_t y, std::string_view 
     return pen - x;
 }
 
+std::pair<int32_t, int32_t> LabelFont::InkRows(std::string_view text, int32_t height) {
+    // Drawn a line down a surface three lines tall, so that ink overhanging the line is seen too.
+    Canvas scratch(Width(text, height) + 2 * height, 3 * height, 0);
+    if (!scratch.Valid()) {
+        return {0, height};
+    }
+    Draw(scratch.Surface(), height, height, text, height, 0xFFFFFFFFu);
+    int32_t top = -1, bottom = -1;
+    for (int32_t j = 0; j < scratch.Height(); ++j) {
+        for (int32_t i = 0; i < scratch.Width(); ++i) {
+            if (scratch.Surface()->Impl()->Row(j)[i] != 0) {
+                top = top < 0 ? j : top;
+                bottom = j + 1;
+            }
+        }
+    }
+    return top < 0 ? std::pair{0, height} : std::pair{top - height, bottom - height};
+}
+
 int32_t LabelFont::Width(std::string_view text, int32_t height) {
     return Draw(nullptr, 0, 0, text, height, 0);
 }
@@ -205,7 +224,8 @@ int32_t Canvas::Text(LabelFont& font, int32_t x, int32_t y, std::string_view tex
 }
 
 int32_t Canvas::TextCentred(LabelFont& font, int32_t x, int32_t y, int32_t w, int32_t h,
-                            std::string_view text, int32_t maxHeight, uint32_t colour, int32_t margin) {
+                            std::string_view text, int32_t maxHeight, uint32_t colour, int32_t margin,
+                            bool centreInk) {
     const int32_t height = font.FitHeight(text, w - 2 * margin, std::min(maxHeight, h));
     const int32_t width = font.Width(text, height);
     // Drawn in a copy of the rectangle alone, so that no stroke reaches past it into a neighbouring
@@ -224,7 +244,8 @@ int32_t Canvas::TextCentred(LabelFont& font, int32_t x, int32_t y, int32_t w, in
         }
     };
     copy(*this, x, y, cell, 0, 0);
-    font.Draw(&cell.m_surface, (w - width) / 2, (h - height) / 2, text, height, colour);
+    const auto [inkTop, inkBottom] = centreInk ? font.InkRows(text, height) : std::pair{0, height};
+    font.Draw(&cell.m_surface, (w - width) / 2, (h - inkTop - inkBottom) / 2, text, height, colour);
     copy(cell, 0, 0, *this, x, y);
     return height;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graphics/dib32.h"
@@ -39,6 +40,9 @@ public:
     // The largest height from `maxHeight` down to 6 at which `text` is at most `maxWidth` wide;
     // 6 when none is.
     int32_t FitHeight(std::string_view text, int32_t maxWidth, int32_t maxHeight);
+    // The rows that the ink of `text` covers when its line starts at row 0: the first and the one
+    // after the last; {0, height} when nothing is drawn.
+    std::pair<int32_t, int32_t> InkRows(std::string_view text, int32_t height);
     // Draws `text` with the top of its line at y; returns the width drawn.
     int32_t Draw(CDIB32* surface, int32_t x, int32_t y, std::string_view text, int32_t height,
                  uint32_t colour);
@@ -78,12 +82,13 @@ public:
     void Reduce(const Canvas& from, int32_t x, int32_t y, int32_t w, int32_t h);
 
     // Labels: the text at its own top-left, or centred in a rectangle at the largest height up to
-    // `maxHeight` that fits its width less `margin` on each side, cut to the rectangle. Return the
+    // `maxHeight` that fits its width less `margin` on each side, cut to the rectangle; the line
+    // centred, or with `centreInk` the ink, as many rows above it as below within one. Return the
     // height used.
     int32_t Text(LabelFont& font, int32_t x, int32_t y, std::string_view text, int32_t height,
                  uint32_t colour);
     int32_t TextCentred(LabelFont& font, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
-                        int32_t maxHeight, uint32_t colour, int32_t margin = 1);
+                        int32_t maxHeight, uint32_t colour, int32_t margin = 1, bool centreInk = false);
 
     // The file: 24 bits drops the alpha byte, 32 bits keeps it.
     std::vector<uint8_t> Encode(uint16_t bitCount) const;

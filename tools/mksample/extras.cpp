@@ -150,8 +150,9 @@ const char* TrackTitleOf(int track) {
 void PaintLabel(Canvas& c, LabelFont& f, int32_t x, int32_t y, int track, uint32_t fill, uint32_t ink) {
     c.Panel(x, y, 291, 26, fill, 1, WithAlpha(ink, 0xFF));
     const char* title = TrackTitleOf(track);
-    c.Text(f, x + 8, y + 4, title != nullptr ? title : kAbsentTrack, 18,
-           title != nullptr ? ink : Mix(ink, fill, 0.5));
+    const char* text = title != nullptr ? title : kAbsentTrack;
+    const auto [top, bottom] = f.InkRows(text, 18);
+    c.Text(f, x + 8, y + (26 - top - bottom) / 2, text, 18, title != nullptr ? ink : Mix(ink, fill, 0.5));
 }
 
 void PaintMusicBase(Canvas& c, LabelFont& f) {

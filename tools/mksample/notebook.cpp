@@ -50,15 +50,15 @@ void StackedLabel(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, cons
 void PaintPaper(Canvas& c, LabelFont& f, int current) {
     c.Fill(0, 0, kScreenW, kScreenH, Argb(255, 90, 70, 50));
     // The paper reaches x 1022: the detail panels are read up to x 992, and the close button
-    // (954 to 1020) stands on it.
+    // (954 to 1020) stands on it, its plate drawn within the button with paper round it.
     c.Panel(84, 20, 938, 540, kPaper, 2, kEdge);
     for (int i = 0; i < 3; ++i) {
         const int32_t top = 107 + 121 * i;
         c.Panel(44, top, 40, 116, i == current ? kPaper : kTabFace, 1, kEdge);
         StackedLabel(c, f, 44, top + 20, 40, kPageLabels[i], kInk);
     }
-    c.Panel(954, 30, 66, 40, kTabFace, 1, kEdge);
-    c.TextCentred(f, 954, 30, 66, 40, "关闭", 20, kInk);
+    c.Panel(958, 34, 58, 32, kTabFace, 1, kEdge);
+    c.TextCentred(f, 958, 34, 58, 32, "关闭", 20, kInk, 1, true);
 }
 
 void PaintListPage(Canvas& c, LabelFont& f, int tab) {
@@ -121,13 +121,20 @@ void PaintFlowBase(Canvas& c, LabelFont& f) {
 }
 
 // Node pieces of a chart (the three first nodes of chapter 1), in this game's colour or any game's.
+// Their places overlap: nodes 1 and 2 (40 × 30, from x 7 and 47) stand 17 rows apart, node 0 (7 × 7)
+// just left of them. So a piece is clear but for its own node: node 0 a bullet; node 1 a box in its
+// top 14 rows and the line from the bullet to the stem under the box; node 2 a stem down its middle
+// to a box in its lower 14 rows.
 template <bool ThisGame>
 void PaintFlowPieces(Canvas& c, LabelFont&) {
     c.Fill(0, 0, c.Width(), c.Height(), kClear);
     const uint32_t colour = ThisGame ? Argb(255, 200, 60, 50) : Argb(255, 60, 90, 170);
-    c.Fill(0, 0, 7, 7, colour);
-    c.Panel(7, 0, 40, 30, colour, 2, kInk);
-    c.Panel(47, 0, 40, 30, colour, 2, kInk);
+    c.Disc(3.5, 3.5, 3.5, colour);
+    c.Panel(7, 0, 40, 14, colour, 2, kInk);
+    c.Fill(26, 14, 2, 10, kInk);
+    c.Fill(7, 22, 21, 2, kInk);
+    c.Fill(66, 0, 2, 16, kInk);
+    c.Panel(47, 16, 40, 14, colour, 2, kInk);
 }
 
 void PaintEndingPieces(Canvas& c, LabelFont& f) {
@@ -153,8 +160,8 @@ void PaintNoteParts(Canvas& c, LabelFont& f) {
         c.Panel(40 * k, 21, 40, 116, kLit, 1, kEdge);
         StackedLabel(c, f, 40 * k, 41, 40, kPageLabels[k], kInk);
     }
-    c.Panel(120, 51, 66, 40, kLit, 1, kEdge);
-    c.TextCentred(f, 120, 51, 66, 40, "关闭", 20, kInk);
+    c.Panel(124, 55, 58, 32, kLit, 1, kEdge);
+    c.TextCentred(f, 124, 55, 58, 32, "关闭", 20, kInk, 1, true);
     c.Panel(120, 21, 31, 21, kLit, 1, kEdge);
     c.TextCentred(f, 120, 21, 31, 21, "<", 16, kInk);
     c.Panel(151, 21, 31, 21, kLit, 1, kEdge);

@@ -37,14 +37,15 @@ int32_t H(const RECT& r) {
 
 // A button plate with its label, at (x, y) of the picture, inside a 1-pixel ring that is clear unless
 // the plate stands on a panel (where the panel shows round it, and nothing behind the panel does).
-// The label keeps a free row above and below it within the plate's border.
+// The label's ink stands in the middle of the plate, with free rows above and below it within the
+// plate's border: three in a 26-pixel plate, two in the shortest ones.
 void Plate(Canvas& c, LabelFont& f, int32_t x, int32_t y, int32_t w, int32_t h, const char* label, bool lit,
            bool onPanel = false) {
     if (!onPanel) {
         c.Fill(x, y, w, h, WithAlpha(lit ? kInk : kPale, 0));
     }
     c.Panel(x + 1, y + 1, w - 2, h - 2, lit ? kLit : kNavy, 1, lit ? kWhite : kGold);
-    c.TextCentred(f, x, y, w, h, label, std::min(18, h - 8), lit ? kInk : kPale, 3);
+    c.TextCentred(f, x, y, w, h, label, std::clamp(h - 10, 14, 18), lit ? kInk : kPale, 3, true);
 }
 
 // A soft glow: alpha falling off from the centre of the rectangle.
