@@ -113,7 +113,7 @@ wait_for "$bridge" 140 0 280 150 || fail "the notebook did not return to the bri
 
 # --- The first choice: the night's ending, its staff roll, the staff-roll movie, the title. --------
 take_choice 1
-wait_for "$assets/bmp/bg02.bmp" 0 0 1024 440 || fail "the night's ending did not show the street"
+wait_for "$assets/bmp/bg04.bmp" 0 0 1024 440 || fail "the night's ending did not show the street"
 through_ending_to_roll 2 "$assets/system/credit_n.bmp"
 click 500 300 # seen just before: a click skips it
 play_to_title "$title1" 10 || fail "the staff roll did not lead to the title menu of a seen ending"

@@ -201,11 +201,14 @@ double ShapeDistance(const Shape& a, const Shape& b) {
 }
 
 // Follows a sample script from its top to the first line that runs `op`, from the place row
-// ("SetHudInfo") and the time gauge ("SetTimeGauge") given; returns those in force there.
+// ("SetHudInfo"), the time gauge ("SetTimeGauge"), the clock's hour ("SetClock") and the picture of
+// layer 1 ("LoadBg", "LoadLayer") given; returns those in force there.
 struct ScriptState {
     int32_t place;
     int32_t gauge;
     bool reached;
+    int32_t hour = 0;
+    std::string picture;
 };
 ScriptState StateAt(const std::string& script, const std::string& op, ScriptState state) {
     std::ifstream in(std::string(KESTREL_SAMPLE_SCRIPTS) + "/" + script);
@@ -223,6 +226,13 @@ ScriptState StateAt(const std::string& script, const std::string& op, ScriptStat
             state.place = value;
         } else if (name == "SetTimeGauge" && words >> value) {
             state.gauge = value;
+        } else if (name == "SetClock" && words >> value) {
+            state.hour = value;
+        } else if ((name == "LoadBg" || name == "LoadLayer") && words >> value && value == 1) {
+            const size_t open = line.find('"'), close = line.find('"', open + 1);
+            state.picture = line.substr(open + 1, close - open - 1);
+            if (const size_t doubled = state.picture.find("\\\\"); doubled != std::string::npos)
+                state.picture.erase(doubled, 1); // a name's '\' is written twice in the source
         }
     }
     return state;
@@ -290,7 +300,7 @@ TEST_F(SampleAssets, EveryPictureLoadsAtItsSizeAndDepth) {
 TEST_F(SampleAssets, ScreenPicturesAreOpaqueAndFillTheScreen) {
     for (const char* name :
          {"system\\logo.bmp", "system\\logo01.bmp", "system\\title_bg.bmp", "system\\title_bg01.bmp",
-          "system\\title_bg02.bmp", "bmp\\bg01.bmp", "bmp\\bg02.bmp"}) {
+          "system\\title_bg02.bmp", "bmp\\bg01.bmp", "bmp\\bg02.bmp", "bmp\\bg04.bmp"}) {
         const PictureAsset& p = Picture(name);
         EXPECT_EQ(p.bitCount, 24) << name;
         EXPECT_EQ(p.width, 1024) << name;
@@ -754,7 +764,7 @@ TEST_F(SampleAssets, ExtrasShowWhatTheSampleHas) {
         const char* picture;
     } thumbs[] = {{"system\\cg_sam01.bmp", 0, "bmp\\ev01a.bmp"},
                   {"system\\cg_sam01.bmp", 1, "bmp\\ev02a.bmp"},
-                  {"system\\scene_sam01.bmp", 0, "bmp\\bg02.bmp"},
+                  {"system\\scene_sam01.bmp", 0, "bmp\\bg04.bmp"},
                   {"system\\scene_sam01.bmp", 1, "bmp\\bg03.bmp"}};
     for (const auto& t : thumbs) {
         CDIB32 sheet, picture;
@@ -1188,20 +1198,43 @@ TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     }
     EXPECT_EQ(CoveredShare(s, 0, 0, 29, 243 - 4 * dayUnits - 48, 1), 0.0);
     // The day's free investigation starts with the gauge at the scale's top.
-    const ScriptState start = StateAt("invest.sasm", "EnterCommand", {0, -1, false});
+    const ScriptState start = StateAt("invest.sasm", "EnterCommand", {0, -1, false, 0, ""});
     EXPECT_TRUE(start.reached);
     EXPECT_EQ(start.gauge, scale);
-    // The place the clock panel names at each script's first message, from the row the script starts
-    // with: the day starts on the street outside the flats (place 2); the evening talk stays where the
-    // day's time ran out; the night's memory leaves the day's places, so its saves name none.
+    // The place the clock panel names at a script's first message (or other line), from the row and
+    // the hour the script starts with, the clock's hour there and the picture it stands over, whose top
+    // is light by day (6 to 17 o'clock) and dark by night: the day starts on the street outside the flats
+    // (place 2), whose search needs that row; inside the flats is place 9; the day's last lines and the
+    // evening talk bring the street at dusk and stay where the day's time ran out; the night's memory
+    // leaves the day's places, so its saves name none; the night scenes show the street at night.
     const struct {
         const char* script;
-        int32_t before, shown;
-    } scripts[] = {{"invest.sasm", 0, 2}, {"f01_talk.sasm", 3, 3}, {"memories.sasm", 2, 0}};
+        const char* op;
+        int32_t before, shown, hourBefore, hour;
+        const char* picture;
+    } scripts[] = {{"chapter2.sasm", "Message", 0, 0, 14, 14, "bmp\\bg02.bmp"},
+                   {"invest.sasm", "Message", 0, 2, 0, 14, "bmp\\bg02.bmp"},
+                   {"f01_14.sasm", "Message", 2, 9, 14, 14, "bmp\\bg01.bmp"},
+                   {"f01_14s.sasm", "EnterSearchInventory", 2, 9, 14, 14, "bmp\\bg01.bmp"},
+                   {"02_0930z.sasm", "EnterCommand", 9, 2, 14, 14, "bmp\\bg02.bmp"},
+                   {"f01_search.sasm", "Message", 2, 2, 14, 18, "bmp\\bg04.bmp"},
+                   {"f01_map.sasm", "Message", 3, 3, 14, 18, "bmp\\bg04.bmp"},
+                   {"f01_talk.sasm", "Message", 3, 3, 14, 18, "bmp\\bg04.bmp"},
+                   {"memories.sasm", "Message", 2, 0, 22, 22, "bmp\\ev01a.bmp"},
+                   {"01_2145h.sasm", "Message", 0, 0, 21, 21, "bmp\\bg04.bmp"},
+                   {"ending_night.sasm", "Message", 0, 0, 22, 22, "bmp\\bg04.bmp"}};
     for (const auto& t : scripts) {
-        const ScriptState at = StateAt(t.script, "Message", {t.before, 0, false});
+        const ScriptState at = StateAt(t.script, t.op, {t.before, 0, false, t.hourBefore, ""});
         EXPECT_TRUE(at.reached) << t.script;
         EXPECT_EQ(at.place, t.shown) << t.script;
+        EXPECT_EQ(at.hour, t.hour) << t.script;
+        EXPECT_EQ(at.picture, t.picture) << t.script;
+        CDIB32 picture;
+        ASSERT_TRUE(Load(picture, t.picture));
+        const double top = (Mean(picture, 0, 0, 1024, 50, 0) + Mean(picture, 0, 0, 1024, 50, 8) +
+                            Mean(picture, 0, 0, 1024, 50, 16)) /
+                           3;
+        EXPECT_EQ(top > 128, t.hour >= 6 && t.hour < 18) << t.script << ": the top of its picture " << top;
     }
     // The clock panel's date strip n and the save screens' day row n − 1 name the same day, told by the
     // shape of its number; the strip of no day is clear.
@@ -1232,8 +1265,9 @@ TEST_F(SampleAssets, TimeGaugeFrameMarksTheUnits) {
     const struct {
         int32_t row;
         const char* name;
-    } places[] = {{2, "公寓前"}, {3, "车站前"}, {6, "诊所"}};
+    } places[] = {{2, "公寓前"}, {3, "车站前"}, {6, "诊所"}, {9, "公寓内"}};
     for (const auto& p : places) {
+        ASSERT_LE(p.row, kestrel::sample::kPlaceCount);
         EXPECT_STREQ(kestrel::sample::kPlaceNames[p.row - 1], p.name);
         EXPECT_GT(CoveredShare(strips, 0, 32 * p.row, 140, 32, 128), 0.05) << p.name;
         EXPECT_GT(CoveredShare(rows, 0, 22 * (p.row - 1), 110, 22, 128), 0.05) << p.name;
@@ -1248,6 +1282,30 @@ TEST_F(SampleAssets, SearchPointersAimWithTheirCorner) {
     for (int32_t x : {128, 188}) {
         EXPECT_EQ(Alpha(sheet, x, 78), 255u) << "pointer at " << x;
     }
+    // Over the street, the lights that catch the eye (warm and bright) are all spots of its search, and
+    // the rim of the glass of the pointer on a spot stands out from every pixel of the spots.
+    CDIB32 street, mask;
+    ASSERT_TRUE(Load(street, "bmp\\bg02.bmp"));
+    ASSERT_TRUE(Load(mask, "system\\bg02_mask.bmp"));
+    const uint32_t rim = Word(sheet, 188 + 31 + 11, 78 + 25);
+    int32_t litInSpots = 0, litElsewhere = 0, nearest = 3 * 255;
+    for (int32_t y = 0; y < 576; ++y) {
+        for (int32_t x = 0; x < 1024; ++x) {
+            const uint32_t p = Word(street, x, y);
+            const bool spot = Channel(Word(mask, x, y), 0) != 0;
+            if (Channel(p, 16) >= 220 && Channel(p, 16) - Channel(p, 0) >= 80)
+                ++(spot ? litInSpots : litElsewhere);
+            if (spot) {
+                int32_t distance = 0;
+                for (const int shift : {0, 8, 16})
+                    distance += std::abs(Channel(p, shift) - Channel(rim, shift));
+                nearest = std::min(nearest, distance);
+            }
+        }
+    }
+    EXPECT_GT(litInSpots, 0);
+    EXPECT_EQ(litElsewhere, 0) << "pixels lit off the spots";
+    EXPECT_GE(nearest, 120) << "the pointer on a spot is lost over the spots";
     const std::vector<char> bytes =
         Slurp((Game() / kestrel::sample::kGameFolderFiles / "cursor1.cur").string());
     plat::CursorImage cursor;

@@ -119,7 +119,7 @@ void PaintGallerySheet(Canvas& c, LabelFont& f) {
 }
 
 void PaintReplaySheet(Canvas& c, LabelFont& f) {
-    PaintSheet(c, f, {"bmp\\bg02.bmp", "bmp\\bg03.bmp"}, 0xFF203038u);
+    PaintSheet(c, f, {"bmp\\bg04.bmp", "bmp\\bg03.bmp"}, 0xFF203038u);
 }
 
 // The music room: every track's label and the idle faces of the three controls.

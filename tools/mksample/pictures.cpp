@@ -438,33 +438,50 @@ void PaintRoom(Canvas& c, LabelFont&) {
     c.Triangle(530, 300, 598, 300, 564, 250, Argb(255, 250, 236, 180));
 }
 
-// A street at night: sky, houses with lit windows, the road and street lamps.
-void PaintStreet(Canvas& c, LabelFont&) {
-    c.Fill(0, 0, kScreenW, 380, Argb(255, 30, 40, 80));
-    c.Disc(880, 90, 34, Argb(255, 240, 236, 210));
+// The street outside the flats: sky, houses with their windows, the road and street lamps. By day
+// under a grey sky, its lamps out and only the upstairs windows of the fourth house lit (a figure
+// behind one curtain): those are a spot of its search, so no other light leads the eye. By night
+// under the moon, the lamps and most windows lit.
+void PaintStreet(Canvas& c, bool night) {
+    c.Fill(0, 0, kScreenW, 380, night ? Argb(255, 30, 40, 80) : Argb(255, 176, 190, 204));
+    if (night)
+        c.Disc(880, 90, 34, Argb(255, 240, 236, 210));
+    const uint32_t lit = Argb(255, 250, 210, 120);
     for (int i = 0; i < 7; ++i) {
         const int32_t x = i * 150 - 10;
         const int32_t h = 150 + (i * 53) % 80;
-        const uint32_t wall = i % 2 == 0 ? Argb(255, 70, 64, 80) : Argb(255, 86, 72, 66);
+        const uint32_t wall = i % 2 == 0 ? (night ? Argb(255, 70, 64, 80) : Argb(255, 150, 144, 156))
+                                         : (night ? Argb(255, 86, 72, 66) : Argb(255, 172, 154, 136));
         c.Fill(x, 380 - h, 136, h, wall);
-        c.Triangle(x - 8, 380 - h, x + 144, 380 - h, x + 68, 380 - h - 46, Argb(255, 50, 36, 40));
+        c.Triangle(x - 8, 380 - h, x + 144, 380 - h, x + 68, 380 - h - 46,
+                   night ? Argb(255, 50, 36, 40) : Argb(255, 84, 88, 100));
         for (int r = 0; r < 2; ++r) {
             for (int k = 0; k < 2; ++k) {
-                const bool lit = (i + r + k) % 3 != 0;
-                c.Fill(x + 22 + k * 56, 380 - h + 24 + r * 56, 36, 32,
-                       lit ? Argb(255, 250, 210, 120) : Argb(255, 40, 40, 56));
+                const bool on = night ? (i + r + k) % 3 != 0 : i == 3 && r == 0;
+                const int32_t wx = x + 22 + k * 56, wy = 380 - h + 24 + r * 56;
+                c.Fill(wx, wy, 36, 32, on ? lit : night ? Argb(255, 40, 40, 56) : Argb(255, 104, 122, 140));
+                if (on && !night && k == 1) {
+                    c.Disc(wx + 18, wy + 10, 5, Argb(255, 176, 132, 84));
+                    c.Fill(wx + 11, wy + 15, 14, 17, Argb(255, 176, 132, 84));
+                }
             }
         }
     }
-    c.Fill(0, 380, kScreenW, 40, Argb(255, 120, 120, 126));
-    c.Fill(0, 420, kScreenW, 156, Argb(255, 54, 54, 60));
+    c.Fill(0, 380, kScreenW, 40, night ? Argb(255, 120, 120, 126) : Argb(255, 168, 168, 170));
+    c.Fill(0, 420, kScreenW, 156, night ? Argb(255, 54, 54, 60) : Argb(255, 92, 92, 100));
     for (int32_t x = 20; x < kScreenW; x += 120) {
         c.Fill(x, 494, 60, 6, Argb(255, 220, 220, 200));
     }
     for (int32_t x = 90; x < kScreenW; x += 300) {
         c.Fill(x, 250, 6, 140, Argb(255, 30, 30, 36));
-        c.Disc(x + 3, 246, 10, Argb(255, 255, 240, 170));
+        c.Disc(x + 3, 246, 10, night ? Argb(255, 255, 240, 170) : Argb(255, 200, 204, 200));
     }
+}
+void PaintDayStreet(Canvas& c, LabelFont&) {
+    PaintStreet(c, false);
+}
+void PaintNightStreet(Canvas& c, LabelFont&) {
+    PaintStreet(c, true);
 }
 
 void PaintTitle0(Canvas& c, LabelFont& f) {
@@ -515,7 +532,8 @@ const std::vector<PictureAsset>& SamplePictures() {
         {"system\\m_parts_4.bmp", 140, kInfoRows * 32, 32, PaintParts4},
         {"system\\timer_base.bmp", 42, 247, 32, PaintTimerBase},
         {"bmp\\bg01.bmp", kScreenW, kScreenH, 24, PaintRoom},
-        {"bmp\\bg02.bmp", kScreenW, kScreenH, 24, PaintStreet},
+        {"bmp\\bg02.bmp", kScreenW, kScreenH, 24, PaintDayStreet},
+        {"bmp\\bg04.bmp", kScreenW, kScreenH, 24, PaintNightStreet},
     };
     // The screens' and sequences' own lists follow the interface pictures and backgrounds.
     static const std::vector<PictureAsset> all = [] {

@@ -45,10 +45,11 @@ struct MovieAsset {
 
 // The places of the investigation: place n (1-based) is named by row n of the clock panel's place
 // strips and row n − 1 of the save screens' place picture; the scripts' information rows use these
-// numbers (2, the street outside the flats, also numbers that street's search mask).
-inline constexpr int kPlaceCount = 8;
-inline constexpr const char* kPlaceNames[kPlaceCount] = {"事务所", "公寓前", "车站前", "公园",
-                                                         "警察署", "诊所",   "旧宅",   "码头"};
+// numbers (2, the street outside the flats, also numbers that street's search mask; 9, inside the
+// flats).
+inline constexpr int kPlaceCount = 9;
+inline constexpr const char* kPlaceNames[kPlaceCount] = {"事务所", "公寓前", "车站前", "公园",  "警察署",
+                                                         "诊所",   "旧宅",   "码头",   "公寓内"};
 // The days that the clock panel's date strips (row n) and the save screens' day picture (row n − 1)
 // name; the scripts' "SetHudDate" uses these numbers.
 inline constexpr int kDayCount = 8;

@@ -28,7 +28,7 @@ struct Spot {
 };
 constexpr Spot kStreetSpots[] = {
     {1, 372, 232, 44, 160},  // the street lamp in the middle
-    {2, 456, 170, 110, 96},  // the lit windows of the fourth house
+    {2, 456, 170, 110, 96},  // the fourth house's windows, lit upstairs
     {3, 120, 430, 400, 130}, // the road on the left
 };
 // The spots of the room ("bmp\bg01.bmp") searched as search scene 1.
@@ -59,7 +59,8 @@ void Glass(Canvas& c, int32_t x, int32_t y, uint32_t rim, uint32_t lens) {
 }
 
 // search.bmp: the title strip (the full width, 78 high, with the leave button at (954, 31)), the
-// leave button lit at (0, 78) and the pointers off a spot (128, 78) and on one (188, 78).
+// leave button lit at (0, 78) and the pointers off a spot (128, 78) and on one (188, 78): the one on
+// a spot red, a colour that the street has nowhere, so that the change shows over any spot.
 void PaintSearchSheet(Canvas& c, LabelFont& f) {
     c.Fill(0, 0, c.Width(), c.Height(), 0);
     c.Fill(0, 0, c.Width(), 78, kBand);
@@ -71,7 +72,7 @@ void PaintSearchSheet(Canvas& c, LabelFont& f) {
     c.Panel(0, 78, 64, 40, kLit, 2, kInk);
     c.TextCentred(f, 0, 78, 64, 40, "离开", 18, kInk);
     Glass(c, 128, 78, Argb(255, 200, 200, 210), Argb(70, 180, 210, 255));
-    Glass(c, 188, 78, kGold, Argb(120, 255, 230, 140));
+    Glass(c, 188, 78, Argb(255, 230, 50, 60), Argb(150, 255, 120, 120));
 }
 
 void PaintSearchDialog(Canvas& c, LabelFont& f) {
