@@ -30,6 +30,7 @@
 #include "scene/msg_button_layout.h"
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
+#include "screens/credit_scene.h"
 #include "screens/music_scene.h"
 #include "screens/quit_dialog.h"
 #include "screens/slot_page_scene.h"
@@ -1050,7 +1051,8 @@ TEST_F(SampleAssets, StaffRollsKeepALineInView) {
     // from the strip's top to its closing card no run of rows without a line is so tall that the
     // screen would show no whole line (64 rows) for a while, which would look like a hang.
     constexpr int32_t kLongestEmptyRun = 576 - 64;
-    for (const char* name : {"system\\credit01.bmp", "system\\credit02.bmp"}) {
+    for (const CreditRollSpec* roll : {&CCreditNScene::kSpec, &CCreditBScene::kSpec}) {
+        const char* name = roll->strip;
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
         const uint32_t band = Pixel(s, 0, 0);
@@ -1066,6 +1068,19 @@ TEST_F(SampleAssets, StaffRollsKeepALineInView) {
         }
         EXPECT_GT(lastInk, s.GetHeight() - 80) << name << ": the closing card stays on screen";
         EXPECT_LE(longest, kLongestEmptyRun) << name;
+        // The roll's music, played once from the start of the scroll, is heard until the strip has
+        // scrolled out of the screen and the music has faded out after it.
+        const CCreditRoll machine(*roll);
+        uint32_t scrollMs = 0;
+        while (machine.ScrollPosition(scrollMs) < static_cast<uint32_t>(s.GetHeight()) + 576)
+            scrollMs += 10;
+        COggReader music;
+        ASSERT_TRUE(music.Open((std::string("bgm\\") + roll->music).c_str())) << roll->music;
+        WaveFormat format;
+        music.GetFormat(&format);
+        const double seconds = static_cast<double>(music.GetTotalSamples()) / format.samplesPerSec;
+        EXPECT_GE(seconds * 1000, scrollMs + CCreditRoll::kMusicFadeMs) << roll->music;
+        EXPECT_LE(seconds * 1000, scrollMs + CCreditRoll::kMusicFadeMs + 1000) << roll->music;
     }
 }
 
@@ -1176,7 +1191,11 @@ TEST_F(SampleAssets, SoundsAreHeardAndShort) {
             peak = std::max<int16_t>(peak, static_cast<int16_t>(v < 0 ? -v : v));
         }
         EXPECT_GT(peak, 1000) << a.name;
-        EXPECT_LE(a.frames, static_cast<uint32_t>(a.rate) * 5) << a.name;
+        // The staff rolls' tunes last their rolls, and no longer (StaffRollsKeepALineInView).
+        const std::vector<SoundAsset>& tunes = kestrel::sample::SampleCreditSounds();
+        const bool tune = std::any_of(tunes.begin(), tunes.end(),
+                                      [&](const SoundAsset& t) { return std::strcmp(t.name, a.name) == 0; });
+        EXPECT_TRUE(tune || a.frames <= static_cast<uint32_t>(a.rate) * 5) << a.name;
     }
 }
 
