@@ -801,6 +801,10 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         {"system\\d_matter_02.bmp", 0, 20, 38, 20, +shown, true},
         {"system\\find_article.bmp", 214, 162, 214, 27, +ink, true},
         {"system\\d_article.bmp", 0, 150, 180, 25, +ink, true},
+        {"system\\find_gossip.bmp", 214, 0, 214, 27, +ink, true},
+        {"system\\find_gossip.bmp", 214, 27, 214, 27, +ink, true},
+        {"system\\d_gossip.bmp", 0, 0, 180, 25, +ink, true},
+        {"system\\d_gossip.bmp", 0, 25, 180, 25, +ink, true},
     };
     for (const auto& c : cells) {
         CDIB32 s;
@@ -822,7 +826,9 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         EXPECT_EQ(s.GetHeight(), p.h) << p.name;
     }
     // Their texts: double-byte characters and line ends only.
-    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+    const char* const kTexts[] = {"np001_01.tx", "ni005_01.tx", "ni006_01.tx",
+                                  "nt007_01.tx", "ng001_01.tx", "ng002_01.tx"};
+    for (const char* name : kTexts) {
         const std::vector<char> text = Slurp((Game() / "script" / name).string());
         ASSERT_GT(text.size(), 40u) << name;
         for (size_t i = 0; i < text.size(); i += 2) {
@@ -841,7 +847,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
     CGlyphFont font(nullptr, CreateSystemGlyphSource());
     font.SetFont(18, 0);
     ASSERT_EQ(font.GetHeight(), 18);
-    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+    for (const char* name : kTexts) {
         const std::vector<char> text = Slurp((Game() / "script" / name).string());
         int32_t x = 627;
         size_t sinceBreak = 0;
