@@ -1084,9 +1084,11 @@ TEST_F(SampleAssets, StaffRollsKeepALineInView) {
         ASSERT_TRUE(music.Open((std::string("bgm\\") + roll->music).c_str())) << roll->music;
         WaveFormat format;
         music.GetFormat(&format);
-        const double seconds = static_cast<double>(music.GetTotalSamples()) / format.samplesPerSec;
-        EXPECT_GE(seconds * 1000, scrollMs + CCreditRoll::kMusicFadeMs) << roll->music;
-        EXPECT_LE(seconds * 1000, scrollMs + CCreditRoll::kMusicFadeMs + 1000) << roll->music;
+        const uint64_t heard = static_cast<uint64_t>(music.GetTotalSamples()) * 1000; // ms × rate
+        const uint64_t rollMs = scrollMs + CCreditRoll::kMusicFadeMs;
+        EXPECT_GE(heard, rollMs * format.samplesPerSec)
+            << roll->music << ": " << heard / format.samplesPerSec << " ms";
+        EXPECT_LE(heard, (rollMs + 1000) * format.samplesPerSec) << roll->music;
     }
 }
 

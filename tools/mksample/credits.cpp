@@ -146,11 +146,12 @@ std::vector<int16_t> DawnMusic(const SoundAsset& a) {
 }
 
 // A roll plays its music once from the start of the scroll, and fades it out once the scroll has
-// ended: the tune lasts that long, in one channel at half the rate so that two minutes stay small.
-constexpr int kTuneRate = 22050;
+// ended: the tune lasts that long, in one channel at a quarter of the rate (its notes are low) so that
+// two minutes stay small and quick to make.
+constexpr int kTuneRate = 11025;
 constexpr uint32_t TuneFrames(const CreditRollSpec& roll) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(roll.scrollMs + CCreditRoll::kMusicFadeMs) *
-                                 kTuneRate / 1000);
+    const uint64_t ms = roll.scrollMs + CCreditRoll::kMusicFadeMs;
+    return static_cast<uint32_t>((ms * kTuneRate + 999) / 1000); // a frame more rather than short
 }
 
 } // namespace
