@@ -76,12 +76,13 @@ int DifferingPixels(const plat::HeadlessBackend& backend, const CDIB32& picture,
     return differing;
 }
 
-// The notebook's matters page listing the matters `ids` in order: on its bare page each entry's
-// number plate and name strip (the sheet's middle column, row id − 1), 28 px apart from y 128.
-testing::AssertionResult MattersPage(CDIB32& page, std::initializer_list<int> ids) {
+// The notebook's page of list tab `tab` (0 people .. 4 others), whose entries' name strips are on
+// `sheet`, listing the entries `ids` in order: on its bare page each entry's number plate and name
+// strip (the sheet's middle column, row id − 1), 28 px apart from y 128.
+testing::AssertionResult ListPage(CDIB32& page, int tab, const char* sheet, std::initializer_list<int> ids) {
     CDIB32 parts, names;
-    if (!page.Load("system\\note_base02.bmp") || !parts.Load("system\\note_p.bmp") ||
-        !names.Load("system\\find_matter.bmp"))
+    const std::string base = "system\\note_base0" + std::to_string(tab + 1) + ".bmp";
+    if (!page.Load(base.c_str()) || !parts.Load("system\\note_p.bmp") || !names.Load(sheet))
         return testing::AssertionFailure() << "the notebook's pictures did not load";
     int n = 0;
     for (int id : ids) {
@@ -96,8 +97,9 @@ testing::AssertionResult MattersPage(CDIB32& page, std::initializer_list<int> id
 // The afternoon begins with the neighbour picked; the day's free investigation goes to the flats on
 // the map, where the neighbour is asked about that afternoon; after his answer the legwork ends and the
 // day goes on to its next message. There the notebook, opened from the window's button, lists both
-// matters: 那天下午, which the afternoon added, and 争吵声, which his answer added.
-TEST_F(SampleStory, TheNeighbourAskedAtTheFlatsPutsTheQuarrelInTheNotebooksMatters) {
+// matters: 那天下午, which the afternoon added, and 争吵声, which his answer added. The rumour asked
+// about on the road of the street's search goes into its rumours.
+TEST_F(SampleStory, WhatTheDayTurnsUpGoesIntoTheNotebook) {
     PlayFrom("invest.s");
     constexpr const char* kAnswer = "那天傍晚，我听见楼上有人在争吵，声音很大。";
     bool asked = false;
@@ -136,12 +138,48 @@ TEST_F(SampleStory, TheNeighbourAskedAtTheFlatsPutsTheQuarrelInTheNotebooksMatte
     ClickAt(209, 95); // the matters
     Wait(1000);
     CDIB32 page;
-    ASSERT_TRUE(MattersPage(page, {5, 6}));
+    ASSERT_TRUE(ListPage(page, 1, "system\\find_matter.bmp", {5, 6}));
     EXPECT_EQ(DifferingPixels(game.backend(), page, 85, 85, 415, 21), 0) << "the matters page is not shown";
     EXPECT_EQ(DifferingPixels(game.backend(), page, 86, 128, 261, 27), 0)
         << "那天下午 is not the first entry of the notebook's matters";
     EXPECT_EQ(DifferingPixels(game.backend(), page, 86, 156, 261, 27), 0)
         << "争吵声 is not the second entry of the notebook's matters";
+
+    // Back in the day, the street is searched: on the road the first rumour is picked from the list,
+    // and at the lamp's message after it the notebook's rumours hold it.
+    game.Click(500, 300, plat::MouseButton::Right); // closes the notebook
+    Wait(1000);
+    constexpr const char* kRumour = "据说那天傍晚，有辆出租车在公寓门口停了很久。";
+    constexpr const char* kLamp = "路灯下有一个被踩扁的烟盒，牌子和她常抽的一样。";
+    bool heard = false;
+    for (int i = 0; i < 100 && !(heard && Showing(kLamp)); ++i) {
+        switch (g_pGameMain->scene) {
+            case kSceneCommand:
+                ClickAt(964, 118); // the search
+                break;
+            case kSceneSearch:
+                ClickAt(heard ? 394 : 300, heard ? 300 : 480); // the lamp once the road was asked
+                break;
+            case kSceneKeywordList:
+                ClickAt(650, 44); // the first rumour
+                break;
+            default:
+                heard = heard || Showing(kRumour);
+                ClickAt(100, 300);
+                break;
+        }
+    }
+    ASSERT_TRUE(heard) << "the rumour was not heard on the road";
+    ASSERT_TRUE(Showing(kLamp)) << "the lamp's message was not shown after the rumour";
+    for (int i = 0; i < 10 && g_pGameMain->scene != kSceneNote; ++i)
+        ClickAt(989, 469);
+    ASSERT_EQ(g_pGameMain->scene, kSceneNote) << "the notebook did not open at the lamp's message";
+    ClickAt(375, 95); // the rumours
+    Wait(1000);
+    ASSERT_TRUE(ListPage(page, 3, "system\\find_gossip.bmp", {1}));
+    EXPECT_EQ(DifferingPixels(game.backend(), page, 85, 85, 415, 21), 0) << "the rumours page is not shown";
+    EXPECT_EQ(DifferingPixels(game.backend(), page, 86, 128, 261, 55), 0)
+        << "出租车 is not the only entry of the notebook's rumours";
 }
 
 #endif

@@ -31,6 +31,7 @@
 #include "scene/msg_button_layout.h"
 #include "scene/sequence_layouts.h"
 #include "screens/config_scene.h"
+#include "screens/credit_scene.h"
 #include "screens/music_scene.h"
 #include "screens/note_scene.h"
 #include "screens/quit_dialog.h"
@@ -853,6 +854,10 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         {"system\\d_matter_02.bmp", 0, 20, 38, 20, +shown, true},
         {"system\\find_article.bmp", 214, 162, 214, 27, +ink, true},
         {"system\\d_article.bmp", 0, 150, 180, 25, +ink, true},
+        {"system\\find_gossip.bmp", 214, 0, 214, 27, +ink, true},
+        {"system\\find_gossip.bmp", 214, 27, 214, 27, +ink, true},
+        {"system\\d_gossip.bmp", 0, 0, 180, 25, +ink, true},
+        {"system\\d_gossip.bmp", 0, 25, 180, 25, +ink, true},
     };
     for (const auto& c : cells) {
         CDIB32 s;
@@ -918,7 +923,9 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
         EXPECT_EQ(s.GetHeight(), p.h) << p.name;
     }
     // Their texts: double-byte characters and line ends only.
-    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+    const char* const kTexts[] = {"np001_01.tx", "ni005_01.tx", "ni006_01.tx",
+                                  "nt007_01.tx", "ng001_01.tx", "ng002_01.tx"};
+    for (const char* name : kTexts) {
         const std::vector<char> text = Slurp((Game() / "script" / name).string());
         ASSERT_GT(text.size(), 40u) << name;
         for (size_t i = 0; i < text.size(); i += 2) {
@@ -937,7 +944,7 @@ TEST_F(SampleAssets, NotebookPartsLieWhereTheScreenReadsThem) {
     CGlyphFont font(nullptr, CreateSystemGlyphSource());
     font.SetFont(18, 0);
     ASSERT_EQ(font.GetHeight(), 18);
-    for (const char* name : {"np001_01.tx", "ni005_01.tx", "ni006_01.tx", "nt007_01.tx"}) {
+    for (const char* name : kTexts) {
         const std::vector<char> text = Slurp((Game() / "script" / name).string());
         int32_t x = 627;
         size_t sinceBreak = 0;
@@ -1161,7 +1168,8 @@ TEST_F(SampleAssets, StaffRollsKeepALineInView) {
     // from the strip's top to its closing card no run of rows without a line is so tall that the
     // screen would show no whole line (64 rows) for a while, which would look like a hang.
     constexpr int32_t kLongestEmptyRun = 576 - 64;
-    for (const char* name : {"system\\credit01.bmp", "system\\credit02.bmp"}) {
+    for (const CreditRollSpec* roll : {&CCreditNScene::kSpec, &CCreditBScene::kSpec}) {
+        const char* name = roll->strip;
         CDIB32 s;
         ASSERT_TRUE(Load(s, name));
         const uint32_t band = Pixel(s, 0, 0);
@@ -1177,6 +1185,21 @@ TEST_F(SampleAssets, StaffRollsKeepALineInView) {
         }
         EXPECT_GT(lastInk, s.GetHeight() - 80) << name << ": the closing card stays on screen";
         EXPECT_LE(longest, kLongestEmptyRun) << name;
+        // The roll's music, played once from the start of the scroll, is heard until the strip has
+        // scrolled out of the screen and the music has faded out after it.
+        const CCreditRoll machine(*roll);
+        uint32_t scrollMs = 0;
+        while (machine.ScrollPosition(scrollMs) < static_cast<uint32_t>(s.GetHeight()) + 576)
+            scrollMs += 10;
+        COggReader music;
+        ASSERT_TRUE(music.Open((std::string("bgm\\") + roll->music).c_str())) << roll->music;
+        WaveFormat format;
+        music.GetFormat(&format);
+        const uint64_t heard = static_cast<uint64_t>(music.GetTotalSamples()) * 1000; // ms × rate
+        const uint64_t rollMs = scrollMs + CCreditRoll::kMusicFadeMs;
+        EXPECT_GE(heard, rollMs * format.samplesPerSec)
+            << roll->music << ": " << heard / format.samplesPerSec << " ms";
+        EXPECT_LE(heard, (rollMs + 1000) * format.samplesPerSec) << roll->music;
     }
 }
 
@@ -1335,7 +1358,11 @@ TEST_F(SampleAssets, SoundsAreHeardAndShort) {
             peak = std::max<int16_t>(peak, static_cast<int16_t>(v < 0 ? -v : v));
         }
         EXPECT_GT(peak, 1000) << a.name;
-        EXPECT_LE(a.frames, static_cast<uint32_t>(a.rate) * 5) << a.name;
+        // The staff rolls' tunes last their rolls, and no longer (StaffRollsKeepALineInView).
+        const std::vector<SoundAsset>& tunes = kestrel::sample::SampleCreditSounds();
+        const bool tune = std::any_of(tunes.begin(), tunes.end(),
+                                      [&](const SoundAsset& t) { return std::strcmp(t.name, a.name) == 0; });
+        EXPECT_TRUE(tune || a.frames <= static_cast<uint32_t>(a.rate) * 5) << a.name;
     }
 }
 

@@ -106,15 +106,26 @@ void PaintDawnStrip(Canvas& c, LabelFont& f) {
     PaintCredits(c, f, kLines, Argb(140, 60, 30, 20), Argb(255, 255, 220, 160));
 }
 
-// A slow arpeggio of four notes over a held fifth (low, high), fading out.
-std::vector<int16_t> Arpeggio(const SoundAsset& a, const double (&notes)[4], double low, double high) {
+// A tune of two bars repeated for the whole length: each bar eight notes, two a second, each swelling
+// and dying away within its half second, over a held fifth (the bar's low and high notes). It fades in
+// over its first half second and out over its last two.
+struct Bar {
+    double notes[8];
+    double low, high;
+};
+std::vector<int16_t> Tune(const SoundAsset& a, const Bar (&bars)[2]) {
     std::vector<int16_t> pcm(static_cast<size_t>(a.frames) * a.channels);
+    const double length = static_cast<double>(a.frames) / a.rate;
     for (uint32_t i = 0; i < a.frames; ++i) {
         const double t = static_cast<double>(i) / a.rate;
-        const double fade = 1.0 - t / (static_cast<double>(a.frames) / a.rate);
-        const double note = notes[static_cast<int>(t * 2) % 4];
-        const double v = fade * (4000 * std::sin(2 * M_PI * low * t) + 3000 * std::sin(2 * M_PI * high * t) +
-                                 3500 * std::sin(2 * M_PI * note * t));
+        const auto step = static_cast<int>(t * 2);
+        const Bar& bar = bars[step / 8 % 2];
+        const double k = t * 2 - step; // how far into its note, 0 to 1
+        const double note = std::sin(M_PI * k) * std::exp(-2 * k);
+        const double edge = std::min({1.0, t / 0.5, (length - t) / 2});
+        const double v =
+            edge * (3000 * std::sin(2 * M_PI * bar.low * t) + 2200 * std::sin(2 * M_PI * bar.high * t) +
+                    9000 * note * std::sin(2 * M_PI * bar.notes[step % 8] * t));
         for (int ch = 0; ch < a.channels; ++ch)
             pcm[static_cast<size_t>(i) * a.channels + ch] = static_cast<int16_t>(std::lround(v));
     }
@@ -123,13 +134,24 @@ std::vector<int16_t> Arpeggio(const SoundAsset& a, const double (&notes)[4], dou
 
 // Rising in C major for the night; falling in G for the dawn.
 std::vector<int16_t> RollMusic(const SoundAsset& a) {
-    constexpr double kNotes[] = {262, 330, 392, 523};
-    return Arpeggio(a, kNotes, 131, 196);
+    static constexpr Bar kBars[2] = {{{262, 330, 392, 523, 392, 330, 392, 330}, 131, 196},
+                                     {{294, 392, 494, 587, 494, 392, 294, 247}, 98, 147}};
+    return Tune(a, kBars);
 }
 
 std::vector<int16_t> DawnMusic(const SoundAsset& a) {
-    constexpr double kNotes[] = {784, 587, 494, 392};
-    return Arpeggio(a, kNotes, 98, 147);
+    static constexpr Bar kBars[2] = {{{784, 587, 494, 392, 494, 587, 494, 392}, 98, 147},
+                                     {{659, 523, 392, 330, 392, 523, 659, 523}, 131, 196}};
+    return Tune(a, kBars);
+}
+
+// A roll plays its music once from the start of the scroll, and fades it out once the scroll has
+// ended: the tune lasts that long, in one channel at a quarter of the rate (its notes are low) so that
+// two minutes stay small and quick to make.
+constexpr int kTuneRate = 11025;
+constexpr uint32_t TuneFrames(const CreditRollSpec& roll) {
+    const uint64_t ms = roll.scrollMs + CCreditRoll::kMusicFadeMs;
+    return static_cast<uint32_t>((ms * kTuneRate + 999) / 1000); // a frame more rather than short
 }
 
 } // namespace
@@ -146,8 +168,8 @@ const std::vector<PictureAsset>& SampleCreditPictures() {
 
 const std::vector<SoundAsset>& SampleCreditSounds() {
     static const std::vector<SoundAsset> sounds = {
-        {"bgm\\op_short.ogg", 2, 44100, 44100 * 5, RollMusic},
-        {"bgm\\bgm08.ogg", 2, 44100, 44100 * 5, DawnMusic},
+        {"bgm\\op_short.ogg", 1, kTuneRate, TuneFrames(CCreditNScene::kSpec), RollMusic},
+        {"bgm\\bgm08.ogg", 1, kTuneRate, TuneFrames(CCreditBScene::kSpec), DawnMusic},
     };
     return sounds;
 }

@@ -195,7 +195,7 @@ void PaintNoteParts(Canvas& c, LabelFont& f) {
     }
 }
 
-// The entries the story adds to the notebook's lists (1 people, 2 matters, 3 articles). A list's
+// The entries the story adds to the notebook's lists (1 people, 2 matters, 3 articles, 4 rumours). A list's
 // name sheet holds each entry's strip hovered, normal and selected at x 0, 214 and 428, 214 × 27 from
 // y 27 · (id − 1); its title sheet (not the people's, whose panel shows a profile) the title,
 // 180 × 25 from y 25 · (id − 1).
@@ -204,7 +204,8 @@ struct NoteEntry {
     int id;
     const char* name;
 };
-constexpr NoteEntry kEntries[] = {{1, 1, "美咲"}, {2, 5, "那天下午"}, {2, 6, "争吵声"}, {3, 7, "咖啡店停业"}};
+constexpr NoteEntry kEntries[] = {{1, 1, "美咲"},       {2, 5, "那天下午"}, {2, 6, "争吵声"},
+                                  {3, 7, "咖啡店停业"}, {4, 1, "出租车"},   {4, 2, "楼顶的人影"}};
 
 constexpr int LastId(int list) {
     int last = 0;
@@ -294,6 +295,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> NotebookTexts() {
         {"script\\nt007_01.tx", "十月三日，街角的咖啡店“灯塔”停业。\r\n"
                                 "店主说，开了三十年，谢谢各位常客。\r\n"
                                 "同一天傍晚，有人在店门前见过一名撑黑伞的年轻女子。她至今下落不明。"},
+        {"script\\ng001_01.tx", "那天傍晚有辆出租车在公寓门口停了很久。\r\n"
+                                "车上的人一直没有下来，天黑以后才开走。\r\n"
+                                "这是路边的人说的，不知道是真是假。"},
+        {"script\\ng002_01.tx", "到了深夜，公寓的楼顶上常常有人影走动。\r\n"
+                                "楼顶的门一向是锁着的。\r\n"
+                                "钥匙在谁手里，没有人知道。"},
     };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const auto& [name, utf8] : texts) {
@@ -346,6 +353,8 @@ const std::vector<PictureAsset>& SampleNotebookPictures() {
             {"system\\m_phot_06.bmp", 182, 122, 24, PaintMatterPhoto<6>},
             {"system\\find_article.bmp", 3 * 214, 27 * LastId(3), 32, PaintEntryNames<3>},
             {"system\\d_article.bmp", 180, 25 * LastId(3), 32, PaintEntryTitles<3>},
+            {"system\\find_gossip.bmp", 3 * 214, 27 * LastId(4), 32, PaintEntryNames<4>},
+            {"system\\d_gossip.bmp", 180, 25 * LastId(4), 32, PaintEntryTitles<4>},
         };
         return p;
     }();
