@@ -385,7 +385,10 @@ void PaintParts3(Canvas& c, LabelFont& f) {
         c.TextCentred(f, 0, i * 14 + kDayLabelFree, 62, 14 - kDayLabelFree, kLabels[i], 12, kPale, 1);
     }
     c.Disc(62 + 39, 21, 14, Argb(255, 250, 210, 80));
-    c.Disc(62 + 39, 42 + 21, 14, Argb(255, 240, 140, 60));
+    // The afternoon's sun stands low, half set on a horizon, as the same cell serves the evening.
+    c.Disc(62 + 39, 42 + 26, 14, Argb(255, 240, 140, 60));
+    c.Fill(62 + 20, 42 + 26, 38, 16, WithAlpha(kPale, 0));
+    c.Fill(62 + 20, 42 + 26, 38, 2, Argb(255, 240, 140, 60));
     c.Disc(62 + 39, 84 + 21, 14, Argb(255, 230, 230, 200));
     c.Disc(62 + 46, 84 + 16, 12, WithAlpha(kPale, 0));
 }
@@ -417,7 +420,8 @@ void PaintTimerBase(Canvas& c, LabelFont& f) {
 
 // ---- Backgrounds -------------------------------------------------------------------------------
 
-// A room: wall, floor, a window with the evening outside, a door, a table and a lamp.
+// A room: wall, floor, a window with a grey day outside (its scenes are the rainy morning and the
+// overcast afternoon), a door, a table and a lamp.
 void PaintRoom(Canvas& c, LabelFont&) {
     c.Fill(0, 0, kScreenW, 400, Argb(255, 196, 178, 150));
     c.Fill(0, 400, kScreenW, 176, Argb(255, 120, 84, 56));
@@ -425,10 +429,12 @@ void PaintRoom(Canvas& c, LabelFont&) {
     for (int32_t x = 0; x < kScreenW; x += 96) {
         c.Fill(x, 402, 2, 174, Argb(255, 100, 70, 46));
     }
-    c.Panel(120, 90, 300, 210, Argb(255, 250, 170, 110), 10, Argb(255, 236, 232, 222));
+    c.Panel(120, 90, 300, 210, Argb(255, 172, 186, 200), 10, Argb(255, 236, 232, 222));
+    for (int32_t y = 112; y < 290; y += 44) {
+        c.Fill(130, y, 280, 8, Argb(255, 190, 200, 210));
+    }
     c.Fill(265, 90, 10, 210, Argb(255, 236, 232, 222));
     c.Fill(120, 190, 300, 10, Argb(255, 236, 232, 222));
-    c.Disc(200, 150, 26, Argb(255, 255, 220, 150));
     c.Panel(700, 130, 170, 270, Argb(255, 140, 96, 60), 6, Argb(255, 96, 64, 40));
     c.Disc(846, 270, 8, Argb(255, 220, 190, 90));
     c.Fill(380, 360, 300, 18, Argb(255, 80, 50, 30));
