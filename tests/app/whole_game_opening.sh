@@ -96,11 +96,11 @@ done
 [ "$notebook" = 1 ] || fail "the notebook did not open from the window's button"
 [ "$band" = 1 ] || fail "the captions were not shown over the letterboxed room"
 # The people list holds 美咲, met in the room: her name strip on the first entry; the flow chart has
-# the node of the scene passed, its piece drawn.
+# the node of the scene passed, its bullet drawn over most of its cell.
 eventually differs_by_more 200 "$assets/system/note_base01.bmp" 133 128 214 27 || fail "美咲 is not in the notebook's people list"
 click 64 400
 wait_for "$assets/system/flow_base01.bmp" 600 130 300 40 || fail "the notebook's flow chart did not open"
-differs_by_more 40 "$assets/system/flow_base01.bmp" 153 330 7 7 || fail "the flow chart marks no node of the story"
+differs_by_more 24 "$assets/system/flow_base01.bmp" 153 330 7 7 || fail "the flow chart marks no node of the story"
 click 500 300 3
 sleep 1.5
 
