@@ -453,6 +453,7 @@ void PaintStreet(Canvas& c, bool night) {
     if (night)
         c.Disc(880, 90, 34, Argb(255, 240, 236, 210));
     const uint32_t lit = Argb(255, 250, 210, 120);
+    const uint32_t figure = Argb(255, 176, 132, 84);
     for (int i = 0; i < 7; ++i) {
         const int32_t x = i * 150 - 10;
         const int32_t h = 150 + (i * 53) % 80;
@@ -467,8 +468,8 @@ void PaintStreet(Canvas& c, bool night) {
                 const int32_t wx = x + 22 + k * 56, wy = 380 - h + 24 + r * 56;
                 c.Fill(wx, wy, 36, 32, on ? lit : night ? Argb(255, 40, 40, 56) : Argb(255, 104, 122, 140));
                 if (on && !night && k == 1) {
-                    c.Disc(wx + 18, wy + 10, 5, Argb(255, 176, 132, 84));
-                    c.Fill(wx + 11, wy + 15, 14, 17, Argb(255, 176, 132, 84));
+                    c.Disc(wx + 18, wy + 10, 5, figure);
+                    c.Fill(wx + 11, wy + 15, 14, 17, figure);
                 }
             }
         }
